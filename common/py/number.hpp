@@ -1,0 +1,36 @@
+// Arithmetic and comparisons through the interpreter's number protocol, so
+// that ints stay ints and every result is what Python code would compute.
+#pragma once
+
+#include "common/py/call.hpp"
+
+namespace py {
+
+inline object from_long(long long value) { return object::steal(PyLong_FromLongLong(value)); }
+inline object from_double(double value) { return object::steal(PyFloat_FromDouble(value)); }
+
+inline object add(handle a, handle b) { return object::steal(PyNumber_Add(a.ptr(), b.ptr())); }
+inline object subtract(handle a, handle b) { return object::steal(PyNumber_Subtract(a.ptr(), b.ptr())); }
+inline object multiply(handle a, handle b) { return object::steal(PyNumber_Multiply(a.ptr(), b.ptr())); }
+inline object true_divide(handle a, handle b) { return object::steal(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
+
+// Python's `a <op> b` followed by bool(): no identity shortcut, unlike
+// PyObject_RichCompareBool, so a NaN never equals itself.
+inline bool compare(handle a, handle b, int op) {
+    object outcome = object::steal(PyObject_RichCompare(a.ptr(), b.ptr(), op));
+    return truth(outcome);
+}
+inline bool less(handle a, handle b) { return compare(a, b, Py_LT); }
+inline bool less_equal(handle a, handle b) { return compare(a, b, Py_LE); }
+inline bool greater_equal(handle a, handle b) { return compare(a, b, Py_GE); }
+inline bool equal(handle a, handle b) { return compare(a, b, Py_EQ); }
+inline bool not_equal(handle a, handle b) { return compare(a, b, Py_NE); }
+
+// The built-in round(value, 2).
+inline object round2(handle value) {
+    object round = builtin("round");
+    object two = from_long(2);
+    return call(round, value, two);
+}
+
+}  // namespace py

@@ -1,0 +1,55 @@
+"""Shared fixtures of the behaviour tests: where the built modules are, fresh
+interpreters for import-time behaviour, and a host that records every call."""
+import os
+import subprocess
+import sys
+import textwrap
+
+MODULE_DIR = os.environ.get("VANTOR_MODULE_DIR", "")
+if not MODULE_DIR:
+    raise RuntimeError("VANTOR_MODULE_DIR must name the folder of the built modules; "
+                       "run the tests through CTest")
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAKES_DIR = os.path.join(HERE, "fakes")
+sys.path[:0] = [MODULE_DIR, FAKES_DIR]
+
+
+def run_python(code, *, path=(MODULE_DIR, FAKES_DIR), cwd=None, env=None):
+    """Runs `code` in a fresh interpreter of the one under test."""
+    environment = dict(os.environ if env is None else env)
+    environment["PYTHONPATH"] = os.pathsep.join(path)
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)],
+                          capture_output=True, text=True, cwd=cwd, env=environment,
+                          timeout=120)
+
+
+class RecordingHost:
+    """A host module that records each call as (name, args, kwargs).
+
+    `answers` maps an operation to a value, to a callable given the call's
+    arguments, or to a list whose items are handed out one per call.
+    Operations without an answer return None.
+    """
+
+    def __init__(self, **answers):
+        self.calls = []
+        self.answers = dict(answers)
+
+    def __getattr__(self, name):
+        if name.startswith("__"):
+            raise AttributeError(name)
+
+        def operation(*args, **kwargs):
+            self.calls.append((name, args, kwargs))
+            answer = self.answers.get(name)
+            if isinstance(answer, list):
+                return answer.pop(0)
+            if callable(answer):
+                return answer(*args, **kwargs)
+            return answer
+
+        operation.__name__ = name
+        return operation
+
+    def names(self):
+        return [name for name, _, _ in self.calls]

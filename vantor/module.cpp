@@ -1,0 +1,67 @@
+// The module `Vantor`: binds the host and standard modules, then the six
+// operations, in the order the host relies on.
+#include "common/py/call.hpp"
+#include "common/py/process_module.hpp"
+#include "vantor/operations.hpp"
+
+namespace vantor {
+namespace {
+
+template <class Function>
+PyCFunction as_method(Function function) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+constexpr int with_keywords = METH_VARARGS | METH_KEYWORDS;
+
+// Added by the exec slot rather than through the module definition, so that a
+// repeated import, which reuses the module, leaves rebound names alone.
+PyMethodDef operations[] = {
+    {"read_data_from_file", read_data_from_file, METH_O, nullptr},
+    {"process_data", process_data, METH_O, process_data_doc},
+    {"Vantor_Strategy", as_method(vantor_strategy), with_keywords, vantor_strategy_doc},
+    {"Vantor_Simulator", as_method(vantor_simulator), with_keywords, nullptr},
+    {"Vantor_Percentage", as_method(vantor_percentage), with_keywords, nullptr},
+    {"Vantor_Optimal_Base_Unit", as_method(vantor_optimal_base_unit), with_keywords, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+py::process_module vantor_module(
+    "Module 'Vantor' has already been imported. Re-initialisation is not supported.");
+
+void bind(py::handle module, const char* name, const py::object& value) {
+    py::check(PyModule_AddObjectRef(module.ptr(), name, value.get()));
+}
+
+py::object import(const char* name) { return py::object::steal(PyImport_ImportModule(name)); }
+
+void initialise(py::handle module) {
+    bind(module, "Rovanti", import("Rovanti"));
+    for (const char* standard : {"time", "random", "os", "json"}) {
+        bind(module, standard, import(standard));
+    }
+    bind(module, "datetime", py::getattr(import("datetime"), "datetime"));
+    bind(module, "Dore_Reror", import("Dore_Reror"));
+    py::check(PyModule_AddFunctions(module.ptr(), operations));
+}
+
+PyObject* create(PyObject* spec, PyModuleDef*) { return vantor_module.create(spec); }
+
+int exec(PyObject* module) { return vantor_module.exec(module, initialise); }
+
+PyModuleDef_Slot slots[] = {
+    {Py_mod_create, reinterpret_cast<void*>(create)},
+    {Py_mod_exec, reinterpret_cast<void*>(exec)},
+    // Lets every interpreter reach our create slot, which refuses all but the first.
+    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
+    {0, nullptr},
+};
+
+PyModuleDef definition = {
+    PyModuleDef_HEAD_INIT, "Vantor", nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+}  // namespace vantor
+
+PyMODINIT_FUNC PyInit_Vantor() { return PyModuleDef_Init(&vantor::definition); }
