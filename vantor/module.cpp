@@ -3,6 +3,9 @@
 #include "common/py/call.hpp"
 #include "common/py/process_module.hpp"
 #include "vantor/operations.hpp"
+#include "vantor/own_operations.hpp"
+
+#include <array>
 
 namespace vantor {
 namespace {
@@ -43,7 +46,14 @@ void initialise(py::handle module) {
     bind(module, "datetime", py::getattr(import("datetime"), "datetime"));
     bind(module, "Dore_Reror", import("Dore_Reror"));
     py::check(PyModule_AddFunctions(module.ptr(), operations));
+    remember_own_operations(module);
 }
+
+// Raw pointers on purpose: held for the life of the process (see process_module).
+std::array<PyObject*, 4> own_functions{};
+
+constexpr std::array<const char*, 4> own_names{
+    "Vantor_Strategy", "Vantor_Simulator", "Vantor_Percentage", "Vantor_Optimal_Base_Unit"};
 
 PyObject* create(PyObject* spec, PyModuleDef*) { return vantor_module.create(spec); }
 
@@ -62,6 +72,18 @@ PyModuleDef definition = {
 };
 
 }  // namespace
+
+void remember_own_operations(py::handle module) {
+    for (std::size_t i = 0; i < own_names.size(); ++i) {
+        py::object function = py::getattr(module, own_names[i]);
+        Py_XSETREF(own_functions[i], function.release());
+    }
+}
+
+bool is_own(operation which, py::handle candidate) {
+    return candidate.ptr() == own_functions[static_cast<std::size_t>(which)];
+}
+
 }  // namespace vantor
 
 PyMODINIT_FUNC PyInit_Vantor() { return PyModuleDef_Init(&vantor::definition); }
