@@ -1,0 +1,55 @@
+"""Demo stand-in for the host application's graph module Dore_Reror.
+
+NOT the real host: instead of a live window, LiveGraph records the series
+it is fed and, at run(), writes it as an SVG chart into the folder given to
+configure().
+"""
+
+import os
+
+from svg_chart import render_svg
+
+CHART_FILE = "live_stats.svg"
+
+_out_dir = None
+
+
+def configure(out_dir):
+    global _out_dir
+    os.makedirs(out_dir, exist_ok=True)
+    _out_dir = out_dir
+
+
+def chart_path():
+    if _out_dir is None:
+        raise RuntimeError("Dore_Reror.configure() has not been called")
+    return os.path.join(_out_dir, CHART_FILE)
+
+
+class LiveGraph:
+    def __init__(self, title, label, icon_path, initial_balance):
+        self.title = title
+        self.label = label
+        self.icon_path = icon_path
+        self.initial_balance = initial_balance
+        self.spins = []
+        self.balances = []
+        self.stake = 0
+
+    def update_graph(self, label, spins, balances, stake):
+        # The caller keeps growing its own lists: keep copies.
+        self.label = label
+        self.spins = list(spins)
+        self.balances = list(balances)
+        self.stake = stake
+
+    def keep_alive(self):
+        """A real window handles its pending events here; the chart has none."""
+
+    def run(self):
+        path = chart_path()
+        svg = render_svg(f"{self.title}: {self.label}", self.spins, self.balances,
+                         self.initial_balance)
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(svg)
+        print(f"[graph] balance chart written to {path}")

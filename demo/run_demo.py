@@ -1,0 +1,190 @@
+"""Plays the Vantor strategy end to end on the demo's simulated casino table.
+
+The host modules here (Rovanti, Dore_Reror) are the demo's own stand-ins,
+not the real host application.  The built modules must be importable:
+
+    PYTHONPATH=build/modules python3.12 demo/run_demo.py [options]
+"""
+
+import argparse
+import importlib
+import importlib.util
+import json
+import os
+import random
+import shutil
+import sys
+import tempfile
+import time
+
+DEMO_DIR = os.path.dirname(os.path.abspath(__file__))
+# Our stand-ins must win over any other module of the same name on the path.
+sys.path.insert(0, DEMO_DIR)
+
+import Dore_Reror  # noqa: E402
+import Rovanti  # noqa: E402
+import fast_clock  # noqa: E402
+from host_recorder import HostRecorder  # noqa: E402
+
+SECTIONS = ("form", "offline", "live", "page")
+MODES = ("ftw", "fixed-high", "fixed-low")
+TABLE = "Demo European"
+CURRENCY = "EUR"
+VERSION = "demo"
+USERNAME = "demo-player"
+TO_ADDR = "player@example.com"
+
+
+def main(argv=None):
+    args = parse_args(argv)
+    out_dir = prepare_out_dir(args.out)
+    base_unit = args.base_unit
+    if "form" in args.sections:
+        show_settings_form(import_built("Vantor"), args, out_dir)
+    if "offline" in args.sections:
+        optimal = show_offline_evaluation(import_built("Vantor"), args, out_dir)
+        base_unit = optimal if base_unit is None else base_unit
+    if "live" in args.sections:
+        if base_unit is None:
+            base_unit = min(Rovanti.DEFAULT_CHIPS)
+        play_live_session(import_built("Vantor"), args, out_dir, base_unit)
+    if "page" in args.sections:
+        install_settings_page(out_dir)
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--base-unit", type=float,
+                        help="stake of one unit, one of the table's chips "
+                             "(default: the offline evaluation's pick, else the smallest chip)")
+    parser.add_argument("--balance", type=float, default=100.0, help="starting balance")
+    parser.add_argument("--goal", type=float, default=10.0, help="profit at which to stop")
+    parser.add_argument("--loss-limit", type=float, default=50.0, help="largest loss allowed")
+    parser.add_argument("--mode", choices=MODES, default="ftw", help="High/Low mode")
+    parser.add_argument("--seed", type=int, default=7, help="seed of the wheel and the simulator")
+    parser.add_argument("--casino", default="Demo_Casino", help="casino name the host is given")
+    parser.add_argument("--plan", choices=Rovanti.PLANS, default="old-way",
+                        help="how the table builds a stake: chip counts or chips and doubles")
+    parser.add_argument("--out", help="output folder (default: a new temporary folder)")
+    parser.add_argument("--sections", type=_section_list, default=SECTIONS,
+                        help=f"comma-separated sections to run, of {','.join(SECTIONS)} (default: all)")
+    args = parser.parse_args(argv)
+    if args.base_unit is not None and args.base_unit not in Rovanti.DEFAULT_CHIPS:
+        parser.error(f"--base-unit must be one of the table's chips {Rovanti.DEFAULT_CHIPS}")
+    return args
+
+
+def _section_list(text):
+    names = [name.strip() for name in text.split(",") if name.strip()]
+    unknown = [name for name in names if name not in SECTIONS]
+    if unknown or not names:
+        raise argparse.ArgumentTypeError(f"sections are {', '.join(SECTIONS)}")
+    return names
+
+
+def prepare_out_dir(out):
+    out_dir = os.path.abspath(out) if out else tempfile.mkdtemp(prefix="vantor-demo-")
+    os.makedirs(out_dir, exist_ok=True)
+    print(f"Output folder: {out_dir}")
+    return out_dir
+
+
+def import_built(name):
+    if importlib.util.find_spec(name) is None:
+        sys.exit(f"The module {name} is not importable: build it and put the build's "
+                 "modules folder on PYTHONPATH (e.g. PYTHONPATH=build/modules).")
+    return importlib.import_module(name)
+
+
+def heading(title):
+    print(f"\n=== {title} ===")
+
+
+def configure_table(args, out_dir):
+    Rovanti.configure(out_dir=out_dir, seed=args.seed, casino=args.casino, table=TABLE,
+                      currency=CURRENCY, balance=args.balance, plan=args.plan)
+
+
+def show_settings_form(vantor, args, out_dir):
+    heading("Settings form")
+    appdata = os.path.join(out_dir, "appdata")
+    os.environ["APPDATA"] = appdata
+    form_path = os.path.join(appdata, "Quorvane_Roulette", "form_data.txt")
+    os.makedirs(os.path.dirname(form_path), exist_ok=True)
+    form = {"option_menu_strategy": "Vantor", "vantor_mode": args.mode}
+    with open(form_path, "w") as file:
+        json.dump(form, file)
+    print(f"APPDATA={appdata}")
+    print(f"The settings page saved {form_path}: {json.dumps(form)}")
+    data = vantor.read_data_from_file(form_path)
+    print(f"read_data_from_file(...) -> {data!r}")
+    print(f"process_data(...) -> {vantor.process_data(data)!r}")
+
+
+def show_offline_evaluation(vantor, args, out_dir):
+    heading("Offline evaluation")
+    configure_table(args, out_dir)
+    random.seed(args.seed)
+    print(f"Balance {args.balance}, goal {args.goal}, loss limit {args.loss_limit}, "
+          f"chips {Rovanti.get_base_units(args.casino, TABLE, CURRENCY)}, seed {args.seed}")
+    unit, best = vantor.Vantor_Optimal_Base_Unit(args.casino, TABLE, CURRENCY, args.balance,
+                                                 args.goal, args.loss_limit, USERNAME)
+    print(f"Vantor_Optimal_Base_Unit -> base unit {unit}, {best:.2f}% of runs reach the goal")
+    again = vantor.Vantor_Percentage(unit, args.balance, args.goal, args.loss_limit, USERNAME)
+    print(f"Vantor_Percentage({unit}) on fresh runs -> {again:.2f}%")
+    return unit
+
+
+def play_live_session(vantor, args, out_dir, base_unit):
+    heading("Live session")
+    configure_table(args, out_dir)
+    Dore_Reror.configure(out_dir)
+    vantor.time = fast_clock.CLOCK
+    recorder = HostRecorder(Rovanti)
+    vantor.Rovanti = recorder
+    print(f"{args.casino} / {TABLE}: base unit {base_unit}, balance {args.balance}, "
+          f"goal {args.goal}, loss limit {args.loss_limit}, mode {args.mode}, "
+          f"plan {args.plan}, clock x{fast_clock.CLOCK.speed:g}")
+    started = time.perf_counter()
+    vantor.Vantor_Strategy(args.casino, TABLE, CURRENCY, base_unit, args.balance, args.goal,
+                           args.loss_limit, [args.mode], TO_ADDR, VERSION, True)
+    real_seconds = time.perf_counter() - started
+    vantor.Rovanti = Rovanti
+    report_session(out_dir, recorder, real_seconds)
+
+
+def report_session(out_dir, recorder, real_seconds):
+    with open(os.path.join(out_dir, Rovanti.SUMMARY_FILE), encoding="utf-8") as file:
+        summary = json.load(file)
+    with open(os.path.join(out_dir, Rovanti.SERIES_FILE), encoding="utf-8") as file:
+        spins, balances = json.load(file)
+    table = Rovanti.current_table()
+    print(f"\nOutcome: {summary['outcome']} after {len(table.spins)} spins "
+          f"({len(spins) - 1} stakes), {summary['total_time']} at the table, "
+          f"{real_seconds:.1f} s real time")
+    print("Saved summary:")
+    for name, value in summary.items():
+        print(f"  {name:<16} {value}")
+    print(f"Balance: strategy counts {balances[-1]}, the table holds {table.balance / 100:.2f}"
+          f" ({recorder.mismatches} mismatches, {table.refused_clicks} refused clicks)")
+    print(f"Saved series: {os.path.join(out_dir, Rovanti.SERIES_FILE)}")
+    print(f"Balance chart: {Dore_Reror.chart_path()}")
+
+
+def install_settings_page(out_dir):
+    heading("Settings page")
+    source = os.path.join(DEMO_DIR, "settings_page")
+    if not os.path.isfile(os.path.join(source, "index.html")):
+        print(f"No settings page at {source}: skipped")
+        return
+    target = os.path.join(out_dir, "settings_page")
+    shutil.copytree(source, target, dirs_exist_ok=True)
+    # A frozen host points the installer at its unpacked files this way.
+    sys._MEIPASS = target
+    import_built("Add_strategy_Vantor")
+    del sys._MEIPASS
+    print(f"Open in a browser: {os.path.join(target, 'index.html')}")
+
+
+if __name__ == "__main__":
+    main()
