@@ -1,0 +1,125 @@
+// The module `Add_strategy_Vantor`: importing it installs the Vantor strategy
+// and its mode selector into the host's settings page, once per process.
+#include "add_strategy/insertion.hpp"
+#include "add_strategy/removal.hpp"
+#include "add_strategy/texts.hpp"
+#include "common/py/call.hpp"
+#include "common/py/process_module.hpp"
+
+namespace add_strategy {
+namespace {
+
+template <class Function>
+PyCFunction as_method(Function function) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+constexpr int with_keywords = METH_VARARGS | METH_KEYWORDS;
+
+// Added by the exec slot rather than through the module definition, so that a
+// repeated import, which reuses the module, leaves rebound names alone.
+PyMethodDef operations[] = {
+    {"add_code_after_line", as_method(add_code_after_line), with_keywords, nullptr},
+    {"add_code_after_two_lines", as_method(add_code_after_two_lines), with_keywords, nullptr},
+    {"add_code_after_three_lines", as_method(add_code_after_three_lines), with_keywords, nullptr},
+    {"delete_blocks_from_html_file", as_method(delete_blocks_from_html_file), with_keywords,
+     delete_blocks_from_html_file_doc},
+    {"delete_blocks_from_js_file", as_method(delete_blocks_from_js_file), with_keywords,
+     delete_blocks_from_js_file_doc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+py::process_module installer_module(
+    "Module 'Add_strategy_Vantor' has already been imported. Re-initialisation is not "
+    "supported.");
+
+void bind(py::handle module, const char* name, const py::object& value) {
+    py::check(PyModule_AddObjectRef(module.ptr(), name, value.get()));
+}
+
+py::object import(const char* name) { return py::object::steal(PyImport_ImportModule(name)); }
+
+// A frozen host unpacks its files into the folder named by sys._MEIPASS;
+// otherwise they lie beside this module.
+py::object host_folder(py::handle module, py::handle os, py::handle sys) {
+    py::object os_path = py::getattr(os, "path");
+    py::object own_file = py::call_method(os_path, "abspath", py::getattr(module, "__file__"));
+    py::object beside_module = py::call_method(os_path, "dirname", own_file);
+    PyObject* unpacked = PyObject_GetAttrString(sys.ptr(), "_MEIPASS");
+    if (unpacked != nullptr) {
+        return py::object::steal(unpacked);
+    }
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) {
+        py::throw_error();
+    }
+    PyErr_Clear();
+    return beside_module;
+}
+
+py::object joined(py::handle os, py::handle folder, const char* name) {
+    return py::call_method(py::getattr(os, "path"), "join", folder, py::str_from(name));
+}
+
+// Each insertion reports its own failure and the next one runs; one whose text
+// already follows its anchor (an earlier run's) is skipped.
+void install(py::handle file_path_html, py::handle file_path_js) {
+    struct step {
+        insertion kind;
+        py::handle file_path;
+        const char* code;
+        const char* anchor;
+    };
+    const step steps[] = {
+        {insertion::after_line, file_path_html, code1, strategy_entry_anchor},
+        {insertion::after_two_lines, file_path_html, code2, number_input_anchor},
+        {insertion::after_line, file_path_js, code3, toggle_call_anchor},
+        {insertion::after_three_lines, file_path_js, code4, branch_reset_anchor},
+    };
+    for (const step& each : steps) {
+        insert_code(each.kind, when_present::skip, each.file_path, py::str_from(each.code),
+                    py::str_from(each.anchor));
+    }
+}
+
+void initialise(py::handle module) {
+    py::object os = import("os");
+    py::object sys = import("sys");
+    bind(module, "os", os);
+    bind(module, "sys", sys);
+    py::check(PyModule_AddFunctions(module.ptr(), operations));
+    bind(module, "code1", py::str_from(code1));
+    bind(module, "code2", py::str_from(code2));
+    bind(module, "code3", py::str_from(code3));
+    bind(module, "code4", py::str_from(code4));
+    py::object base_path = host_folder(module, os, sys);
+    bind(module, "base_path", base_path);
+    py::object file_path_html = joined(os, base_path, "index.html");
+    py::object file_path_js = joined(os, base_path, "scripts.js");
+    bind(module, "file_path_html", file_path_html);
+    bind(module, "file_path_js", file_path_js);
+    install(file_path_html, file_path_js);
+}
+
+PyObject* create(PyObject* spec, PyModuleDef*) { return installer_module.create(spec); }
+
+int exec(PyObject* module) { return installer_module.exec(module, initialise); }
+
+PyModuleDef_Slot slots[] = {
+    {Py_mod_create, reinterpret_cast<void*>(create)},
+    {Py_mod_exec, reinterpret_cast<void*>(exec)},
+    // Lets every interpreter reach our create slot, which refuses all but the first.
+    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
+    {0, nullptr},
+};
+
+PyModuleDef definition = {
+    PyModuleDef_HEAD_INIT, "Add_strategy_Vantor", nullptr, 0, nullptr, slots,
+    nullptr,               nullptr,               nullptr,
+};
+
+}  // namespace
+}  // namespace add_strategy
+
+PyMODINIT_FUNC PyInit_Add_strategy_Vantor() {
+    return PyModuleDef_Init(&add_strategy::definition);
+}

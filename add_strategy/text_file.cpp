@@ -1,0 +1,76 @@
+#include "add_strategy/text_file.hpp"
+
+#include "common/py/call.hpp"
+#include "common/py/closing.hpp"
+#include "common/py/number.hpp"
+
+namespace add_strategy {
+namespace {
+
+py::object import(const char* name) { return py::object::steal(PyImport_ImportModule(name)); }
+
+py::object open_text(py::handle file_path, const char* mode) {
+    py::object mode_text = py::str_from(mode);
+    return py::call(py::builtin("open"), file_path, mode_text);
+}
+
+// Fails as writing in place would, before anything changes: the folder may
+// let us replace a file that we may not write.
+void check_writable(py::handle target) {
+    py::object file = open_text(target, "a");
+    py::call_method(file, "close");
+}
+
+py::object permission_bits(py::handle os, py::handle target) {
+    py::object status = py::call_method(os, "stat", target);
+    py::object all_permissions = py::from_long(07777);
+    return py::object::steal(
+        PyNumber_And(py::getattr(status, "st_mode").get(), all_permissions.get()));
+}
+
+// A new empty file of our own in `folder`; its path.
+py::object make_temporary(py::handle os, py::handle folder) {
+    py::object mkstemp = py::getattr(import("tempfile"), "mkstemp");
+    py::object made = py::call_with_keywords(mkstemp, {}, {{"dir", folder}});
+    py::call_method(os, "close", py::object::borrow(PyTuple_GET_ITEM(made.get(), 0)));
+    return py::object::borrow(PyTuple_GET_ITEM(made.get(), 1));
+}
+
+void fill(py::handle file_path, py::handle lines) {
+    py::object file = open_text(file_path, "w");
+    py::with_closing(file, [&] { return py::call_method(file, "writelines", lines); });
+}
+
+}  // namespace
+
+py::object read_lines(py::handle file_path) {
+    py::object file = open_text(file_path, "r");
+    py::object lines =
+        py::with_closing(file, [&] { return py::call_method(file, "readlines"); });
+    return py::object::steal(PySequence_List(lines.get()));
+}
+
+void write_lines(py::handle file_path, py::handle lines) {
+    py::object os = import("os");
+    py::object os_path = py::getattr(os, "path");
+    // The file a link points to is the one rewritten, as in place.
+    py::object target = py::call_method(os_path, "realpath", file_path);
+    check_writable(target);
+    py::object mode = permission_bits(os, target);
+    py::object temporary = make_temporary(os, py::call_method(os_path, "dirname", target));
+    try {
+        fill(temporary, lines);
+        py::call_method(os, "chmod", temporary, mode);
+        py::call_method(os, "replace", temporary, target);
+    } catch (const py::error_already_set&) {
+        py::held_exception failure;
+        try {
+            py::call_method(os, "remove", temporary);
+        } catch (const py::error_already_set&) {
+            failure.raise_current_with_context();
+        }
+        failure.raise_again();
+    }
+}
+
+}  // namespace add_strategy

@@ -1,0 +1,18 @@
+// Whole-file text reading and writing, as the interpreter's own `open` does it
+// in text mode: default encoding, universal newlines in, platform line ends out.
+#pragma once
+
+#include "common/py/object.hpp"
+
+namespace add_strategy {
+
+// The file's lines as `readlines` gives them, in a list of our own.
+py::object read_lines(py::handle file_path);
+
+// Replaces the file's content by `lines`, written in order with nothing added.
+// The text goes to a temporary file in the same folder, which then takes the
+// file's place in one step with the file's permission bits, so that a failure
+// never leaves the file emptied or half written.
+void write_lines(py::handle file_path, py::handle lines);
+
+}  // namespace add_strategy
