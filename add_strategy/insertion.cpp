@@ -5,6 +5,7 @@
 #include "common/py/boundary.hpp"
 #include "common/py/call.hpp"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -79,9 +80,8 @@ py::object with_insertion(py::handle lines, const place& at, py::handle code_to_
         append(new_lines, PyList_GET_ITEM(lines.ptr(), at.anchor + k));
     }
     append(new_lines, code_to_add);
-    py::object tail = slice(lines, at.anchor + 1);
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(tail.get()); ++i) {
-        append(new_lines, PyList_GET_ITEM(tail.get(), i));
+    for (Py_ssize_t i = at.anchor + 1; i < PyList_GET_SIZE(lines.ptr()); ++i) {
+        append(new_lines, PyList_GET_ITEM(lines.ptr(), i));
     }
     return new_lines;
 }

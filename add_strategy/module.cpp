@@ -113,8 +113,8 @@ PyModuleDef_Slot slots[] = {
 };
 
 PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT, "Add_strategy_Vantor", nullptr, 0, nullptr, slots,
-    nullptr,               nullptr,               nullptr,
+    PyModuleDef_HEAD_INIT, "Add_strategy_Vantor", nullptr, 0, nullptr, slots, nullptr, nullptr,
+    nullptr,
 };
 
 }  // namespace
