@@ -1,6 +1,8 @@
+// The exported live strategy: its arguments and its doc string.
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
 #include "vantor/operations.hpp"
+#include "vantor/session/driver.hpp"
 
 namespace vantor {
 namespace {
@@ -9,11 +11,14 @@ constexpr py::signature<11> parameters{"Vantor_Strategy", {"casino", "table", "c
 
 }  // namespace
 
-PyObject* vantor_strategy(PyObject*, PyObject* args, PyObject* kwargs) {
+PyObject* vantor_strategy(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
-        py::parse(parameters, args, kwargs);
-        PyErr_SetString(PyExc_NotImplementedError, "Vantor_Strategy() is not implemented yet");
-        return py::object::steal(nullptr);
+        const auto values = py::parse(parameters, args, kwargs);
+        const session::arguments given{values[0], values[1], values[2], values[3],
+                                       values[4], values[5], values[6], values[7],
+                                       values[8], values[9], values[10]};
+        session::run(module, given);
+        return py::none();
     });
 }
 

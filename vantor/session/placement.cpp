@@ -1,0 +1,223 @@
+#include "vantor/session/placement.hpp"
+
+#include "common/py/number.hpp"
+#include "vantor/session/clock.hpp"
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace vantor::session {
+namespace {
+
+// Indexed by PayoutKey.
+constexpr std::array<const char*, 7> KIND_MAP{
+    "even_chance", "dozen_or_column", "double_street", "corner", "street", "split", "straight_up",
+};
+
+struct limit_position {
+    const char* kind;
+    long position;
+};
+
+constexpr std::array<limit_position, 7> MAX_INDEX{{
+    {"straight_up", 0},
+    {"split", 1},
+    {"street", 2},
+    {"corner", 3},
+    {"double_street", 4},
+    {"dozen_or_column", 5},
+    {"even_chance", 6},
+}};
+
+py::object make_max_index() {
+    py::object table = py::object::steal(PyDict_New());
+    for (const limit_position& entry : MAX_INDEX) {
+        py::object position = py::from_long(entry.position);
+        py::check(PyDict_SetItemString(table.get(), entry.kind, position.get()));
+    }
+    return table;
+}
+
+// A limit kind is a str or None; anything else is refused before the host
+// is asked.
+void require_str_or_none(py::handle kind) {
+    if (kind.ptr() == Py_None || PyUnicode_Check(kind.ptr())) {
+        return;
+    }
+    PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "str", Py_TYPE(kind.ptr())->tp_name);
+    py::throw_error();
+}
+
+double as_double(py::handle value) {
+    const double converted = PyFloat_AsDouble(value.ptr());
+    if (converted == -1.0 && PyErr_Occurred()) {
+        py::throw_error();
+    }
+    return converted;
+}
+
+py::object item(py::handle container, py::handle key) {
+    return py::object::steal(PyObject_GetItem(container.ptr(), key.ptr()));
+}
+
+// The next item, or an empty object once the iterator is exhausted.
+py::object next(py::handle iterator) {
+    PyObject* value = PyIter_Next(iterator.ptr());
+    if (value == nullptr && PyErr_Occurred()) {
+        py::throw_error();
+    }
+    return value == nullptr ? py::object() : py::object::steal(value);
+}
+
+// `first, second = value`, with the interpreter's own errors.
+std::pair<py::object, py::object> unpack_two(py::handle value) {
+    PyObject* iterator = PyObject_GetIter(value.ptr());
+    if (iterator == nullptr) {
+        PyTypeObject* type = Py_TYPE(value.ptr());
+        if (PyErr_ExceptionMatches(PyExc_TypeError) && type->tp_iter == nullptr &&
+            !PySequence_Check(value.ptr())) {
+            PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object",
+                         type->tp_name);
+        }
+        py::throw_error();
+    }
+    py::object items = py::object::steal(iterator);
+    std::array<py::object, 2> values;
+    for (std::size_t got = 0; got < values.size(); ++got) {
+        values[got] = next(items);
+        if (!values[got]) {
+            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)",
+                         static_cast<Py_ssize_t>(got));
+            py::throw_error();
+        }
+    }
+    if (next(items)) {
+        PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
+        py::throw_error();
+    }
+    return {std::move(values[0]), std::move(values[1])};
+}
+
+// `for _ in range(count): body()`.
+template <class Body>
+void repeat(py::handle count, Body&& body) {
+    py::object times = py::call(py::builtin("range"), count);
+    py::object iterator = py::object::steal(PyObject_GetIter(times.get()));
+    while (next(iterator)) {
+        body();
+    }
+}
+
+}  // namespace
+
+py::object kind_for_limit(PayoutKey key) {
+    return py::str_from(KIND_MAP[static_cast<std::size_t>(key)]);
+}
+
+void click_action::operator()(const host::rovanti& rovanti, const host::table_id& at) const {
+    switch (area_.key) {
+    case PayoutKey::even:
+        if (area_.side == table::Side::high) {
+            rovanti.click_on_second_half(at);
+        } else {
+            rovanti.click_on_first_half(at);
+        }
+        return;
+    case PayoutKey::dozen:
+        rovanti.click_on_twelve(at, py::from_long(area_.target));
+        return;
+    case PayoutKey::six:
+        rovanti.click_on_six(at, py::from_long(area_.target));
+        return;
+    case PayoutKey::corner:
+        rovanti.click_on_square(at, py::from_long(area_.target));
+        return;
+    case PayoutKey::street:
+        rovanti.click_on_triple(at, py::from_long(area_.target));
+        return;
+    case PayoutKey::split:
+        rovanti.click_on_cheval(at, py::from_long(area_.target), py::from_long(area_.second));
+        return;
+    case PayoutKey::single:
+        rovanti.click_on_number(at, py::from_long(area_.target));
+        return;
+    }
+}
+
+placement::placement(py::handle module, const host::table_id& at)
+    : module_(module), rovanti_(module), at_(at), max_index_(make_max_index()) {}
+
+bool placement::table_limit_ok(py::handle kind, py::handle stake) const {
+    require_str_or_none(kind);
+    py::object rounded = py::round2(py::from_double(as_double(stake)));
+    py::object limits = rovanti_.max_bets(at_);
+    py::object position = item(max_index_, kind);
+    return py::less_equal(rounded, item(limits, position));
+}
+
+bool placement::place_area(py::handle amount, const click_action& click,
+                           py::handle kind_for_limit, py::handle balance,
+                           py::handle initial_balance) const {
+    require_str_or_none(kind_for_limit);
+    py::object amt = py::round2(amount);
+    if (py::less_equal(amt, py::from_long(0))) {
+        return true;
+    }
+    if (!table_limit_ok(kind_for_limit, amt)) {
+        return false;
+    }
+    py::object plan = rovanti_.optimize_bet_placement(at_, amt);
+    if (py::equal(plan, py::str_from("Old way"))) {
+        place_by_counts(amt, click, balance, initial_balance);
+    } else {
+        place_with_doubles(amt, click, balance, initial_balance);
+    }
+    return true;
+}
+
+// A mapping chip -> clicks: select each chip, then click the area that often.
+void placement::place_by_counts(py::handle amount, const click_action& click,
+                                py::handle balance, py::handle initial_balance) const {
+    py::object counts = rovanti_.find_best_combination(at_, amount);
+    py::object pairs = py::call_method(counts, "items");
+    py::object iterator = py::object::steal(PyObject_GetIter(pairs.get()));
+    while (py::object pair = next(iterator)) {
+        auto [chip, clicks] = unpack_two(pair);
+        rovanti_.click_at_base_unit(at_, chip, balance, initial_balance);
+        repeat(clicks, [&] {
+            click(rovanti_, at_);
+            pause(module_, 0.05);
+        });
+    }
+}
+
+// Parallel sequences: at each position at most one chip on the area, then
+// that many presses of the table's double button. The host's sequences are
+// indexed at each use, as they are read.
+void placement::place_with_doubles(py::handle amount, const click_action& click,
+                                   py::handle balance, py::handle initial_balance) const {
+    auto [bets, doubles] = unpack_two(rovanti_.optimize_bet_placement(at_, amount));
+    const Py_ssize_t positions = PyObject_Size(bets.get());
+    if (positions < 0) {
+        py::throw_error();
+    }
+    py::object zero = py::from_long(0);
+    for (Py_ssize_t i = 0; i < positions; ++i) {
+        py::object index = py::from_long(i);
+        if (py::not_equal(item(bets, index), zero)) {
+            rovanti_.click_at_base_unit(at_, item(bets, index), balance, initial_balance);
+            click(rovanti_, at_);
+            pause(module_, 0.05);
+        }
+        if (py::not_equal(item(doubles, index), zero)) {
+            repeat(item(doubles, index), [&] {
+                const bool slow_table = py::equal(at_.casino, py::str_from("Stake_us"));
+                pause(module_, slow_table ? 0.5 : 0.2);
+                rovanti_.click_at_double(at_, initial_balance);
+            });
+        }
+    }
+}
+
+}  // namespace vantor::session

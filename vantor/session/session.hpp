@@ -1,0 +1,58 @@
+// One live session's state, created by the host's call and dropped when it
+// returns. Money values are the host's own Python numbers, computed with the
+// interpreter's number protocol so that ints stay ints.
+#pragma once
+
+#include "common/py/object.hpp"
+#include "vantor/host/dore_reror.hpp"
+#include "vantor/host/rovanti.hpp"
+#include "vantor/session/ladder.hpp"
+#include "vantor/session/placement.hpp"
+
+#include <optional>
+
+namespace vantor::session {
+
+// The host's arguments, as passed.
+struct arguments {
+    py::handle casino, table, currency, base_unit, initial_balance, goal, max_loss, number,
+        to_addr, version, live_stats;
+};
+
+struct money {
+    py::object base_unit;
+    py::object initial_balance;  // rounded at start-up, like goal and max_loss
+    py::object goal;
+    py::object max_loss;
+    py::object balance;  // our own count, never read back from the table
+    py::object last_peak;
+    py::object level_mult;
+};
+
+struct session {
+    session(py::handle module, const arguments& args, table::Mode mode);
+
+    py::handle module;
+    host::table_id at;
+    host::rovanti rovanti;
+    py::handle to_addr;
+    placement placer;
+    py::object label;
+    py::object start_time;
+    money cash;
+    Ladder ladder;
+    table::History recent;
+    long long spin = 1;  // 1 + the results read by the spin loop
+    py::object spins;     // one point per stake placed, and a final one
+    py::object balances;
+    std::optional<host::live_graph> graph;  // only when the host asked for it
+};
+
+// A point of the balance series: the spins read so far, and the balance.
+inline void add_point(const session& s) {
+    py::object spins_read = py::object::steal(PyLong_FromLongLong(s.spin - 1));
+    py::check(PyList_Append(s.spins.get(), spins_read.get()));
+    py::check(PyList_Append(s.balances.get(), s.cash.balance.get()));
+}
+
+}  // namespace vantor::session

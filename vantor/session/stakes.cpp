@@ -1,0 +1,56 @@
+#include "vantor/session/stakes.hpp"
+
+#include "common/py/number.hpp"
+
+namespace vantor::session {
+namespace {
+
+// The augmented assignments `a += b`, `a -= b` and `a *= b`.
+py::object in_place_add(py::handle a, py::handle b) {
+    return py::object::steal(PyNumber_InPlaceAdd(a.ptr(), b.ptr()));
+}
+
+py::object in_place_subtract(py::handle a, py::handle b) {
+    return py::object::steal(PyNumber_InPlaceSubtract(a.ptr(), b.ptr()));
+}
+
+py::object in_place_multiply(py::handle a, py::handle b) {
+    return py::object::steal(PyNumber_InPlaceMultiply(a.ptr(), b.ptr()));
+}
+
+void full_ladder_failed(session& s) {
+    s.cash.level_mult = in_place_multiply(s.cash.level_mult, py::from_long(5));
+    s.ladder.reset_ladder();
+}
+
+void pay_win(money& cash, const Area& area, py::handle unit_amt) {
+    py::object payout = py::round2(py::multiply(py::from_long(pay(area.key)), unit_amt));
+    cash.balance = py::round2(in_place_add(cash.balance, payout));
+    if (py::greater_equal(cash.balance, cash.last_peak)) {
+        cash.last_peak = cash.balance;
+        cash.level_mult = py::from_long(1);
+    }
+}
+
+}  // namespace
+
+py::object unit_amount(const money& cash) {
+    return py::round2(py::multiply(cash.base_unit, cash.level_mult));
+}
+
+void take_stake(money& cash, py::handle unit_amt) {
+    cash.balance = py::round2(in_place_subtract(cash.balance, unit_amt));
+}
+
+void settle(session& s, const Area& area, py::handle unit_amt, int result) {
+    if (s.ladder.wins(result)) {
+        pay_win(s.cash, area, unit_amt);
+        s.ladder.reset_ladder();
+        return;
+    }
+    if (s.ladder.lose()) {
+        full_ladder_failed(s);
+    }
+}
+
+}  // namespace vantor::session
