@@ -1,6 +1,8 @@
 """Whole live sessions of Vantor_Strategy, call for call, against a scripted table."""
 import unittest
 
+import support  # noqa: F401  (puts the built module on the path)
+import Vantor
 from session_fixtures import (IDLE, LIMITS, Table, Watched, calls_named, clicks, outcome,
                               play, stakes, typed)
 
@@ -218,7 +220,6 @@ def fail_at(table, name, nth):
 
 class DocString(unittest.TestCase):
     def test_text(self):
-        import Vantor
         self.assertEqual(Vantor.Vantor_Strategy.__doc__, (
             "\n"
             "    Vantor \u2014 European roulette\n"
