@@ -183,23 +183,6 @@ class Ladder(unittest.TestCase):
                 self.assertEqual(outcome(trace), "Won" if wins else "Table Limit")
 
 
-class HostFaults(unittest.TestCase):
-    def test_a_fault_ends_the_session_at_that_call(self):
-        # Light once, the history, a loss on High and a win on dozen 2 to the goal.
-        faults = [("is_light", 1), ("speak_message", 2), ("result_check", 14),
-                  ("max_bets", 2), ("click_on_twelve", 1), ("result_check", 16),
-                  ("format_time", 1), ("save_balance", 2), ("send_email", 1)]
-        for name, nth in faults:
-            with self.subTest(name=name, nth=nth):
-                table = Table([0, 15], history=HISTORY, latest=5, light=1)
-                fault = fail_at(table, name, nth)
-                with self.assertRaises(RuntimeError) as raised:
-                    play(table, goal=1, number=["fixed-high"])
-                self.assertIs(raised.exception, fault)
-                self.assertEqual(table.calls[-1][0], name)
-                self.assertEqual(table.names().count(name), nth)
-
-
 def fail_at(table, name, nth):
     """Makes the nth call of `name` raise; returns the exception it raises."""
     fault = RuntimeError(f"{name} failed")
@@ -216,6 +199,23 @@ def fail_at(table, name, nth):
         return answer(*args, **kwargs) if callable(answer) else answer
     table.answers[name] = failing
     return fault
+
+
+class HostFaults(unittest.TestCase):
+    def test_a_fault_ends_the_session_at_that_call(self):
+        # Light once, the history, a loss on High and a win on dozen 2 to the goal.
+        faults = [("is_light", 1), ("speak_message", 2), ("result_check", 14),
+                  ("max_bets", 2), ("click_on_twelve", 1), ("result_check", 16),
+                  ("format_time", 1), ("save_balance", 2), ("send_email", 1)]
+        for name, nth in faults:
+            with self.subTest(name=name, nth=nth):
+                table = Table([0, 15], history=HISTORY, latest=5, light=1)
+                fault = fail_at(table, name, nth)
+                with self.assertRaises(RuntimeError) as raised:
+                    play(table, goal=1, number=["fixed-high"])
+                self.assertIs(raised.exception, fault)
+                self.assertEqual(table.calls[-1][0], name)
+                self.assertEqual(table.names().count(name), nth)
 
 
 class DocString(unittest.TestCase):

@@ -1,4 +1,5 @@
-// A live session from the host's call to the end of its spin loop.
+// A live session from the host's call to its report: start-up, the light
+// wait, the graph, the history and the spin loop.
 #include "vantor/session/driver.hpp"
 
 #include "common/py/number.hpp"
