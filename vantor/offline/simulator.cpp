@@ -1,5 +1,6 @@
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
+#include "vantor/offline/simulation.hpp"
 #include "vantor/operations.hpp"
 
 namespace vantor {
@@ -9,11 +10,12 @@ constexpr py::signature<4> parameters{"Vantor_Simulator", {"base_unit", "initial
 
 }  // namespace
 
-PyObject* vantor_simulator(PyObject*, PyObject* args, PyObject* kwargs) {
+PyObject* vantor_simulator(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
-        py::parse(parameters, args, kwargs);
-        PyErr_SetString(PyExc_NotImplementedError, "Vantor_Simulator() is not implemented yet");
-        return py::object::steal(nullptr);
+        const auto values = py::parse(parameters, args, kwargs);
+        const offline::simulation run({values[0], values[1], values[2], values[3]});
+        const offline::wheel wheel(module);
+        return offline::outcome_object(run.play(wheel));
     });
 }
 

@@ -1,0 +1,32 @@
+// One simulated run on given arguments, prepared once so that a percentage
+// can repeat it cheaply: on native numbers when the arguments are ints and
+// floats that native arithmetic follows exactly, through the interpreter's
+// number protocol otherwise.
+#pragma once
+
+#include "common/py/object.hpp"
+#include "vantor/offline/generic_run.hpp"
+#include "vantor/offline/plan.hpp"
+#include "vantor/offline/play.hpp"
+#include "vantor/offline/wheel.hpp"
+
+#include <optional>
+
+namespace vantor::offline {
+
+class simulation {
+public:
+    // The arguments are borrowed: the caller keeps them alive.
+    explicit simulation(const run_arguments& given);
+
+    outcome play(const wheel& wheel) const;
+
+private:
+    run_arguments given_;
+    std::optional<native_plan> plan_;
+};
+
+// What Vantor_Simulator returns for an outcome: "yes", "no" or None.
+py::object outcome_object(outcome result);
+
+}  // namespace vantor::offline

@@ -1,0 +1,74 @@
+#include "vantor/offline/spin_loop.hpp"
+
+#include "common/py/boundary.hpp"
+#include "common/py/call.hpp"
+
+#include <memory>
+
+namespace vantor::offline {
+namespace {
+
+constexpr const char* loop_source =
+    "def spins(after_draw):\n"
+    "    while after_draw(random.randint(0, 36)):\n"
+    "        pass\n";
+
+constexpr const char* capsule_name = "Vantor.spin_loop";
+
+// The callback of the run in progress; none between runs, so that a callable
+// kept from a traceback can do no harm.
+struct slot {
+    const spin_loop::callback* current = nullptr;
+};
+
+slot& slot_of(PyObject* capsule) {
+    auto* cell = static_cast<slot*>(PyCapsule_GetPointer(capsule, capsule_name));
+    if (cell == nullptr) {
+        py::throw_error();
+    }
+    return *cell;
+}
+
+PyObject* after_draw(PyObject* capsule, PyObject* result) {
+    return py::guarded([&] {
+        const spin_loop::callback* current = slot_of(capsule).current;
+        if (current == nullptr) {
+            PyErr_SetString(PyExc_RuntimeError, "the simulated run has ended");
+            py::throw_error();
+        }
+        return py::boolean(current->call(current->target, result));
+    });
+}
+
+PyMethodDef after_draw_definition = {"after_draw", after_draw, METH_O, nullptr};
+
+void free_slot(PyObject* capsule) {
+    delete static_cast<slot*>(PyCapsule_GetPointer(capsule, capsule_name));
+}
+
+}  // namespace
+
+spin_loop::spin_loop(py::handle module) {
+    // The function's globals are the module's namespace; defining it there
+    // binds nothing in it, the definition going to a dict of its own.
+    const py::object code =
+        py::object::steal(Py_CompileString(loop_source, "<Vantor spins>", Py_file_input));
+    const py::object definitions = py::object::steal(PyDict_New());
+    py::object::steal(PyEval_EvalCode(code.get(), PyModule_GetDict(module.ptr()), definitions.get()));
+    loop_ = py::object::borrow(PyDict_GetItemString(definitions.get(), "spins"));
+    auto cell = std::make_unique<slot>();
+    current_ = py::object::steal(PyCapsule_New(cell.get(), capsule_name, free_slot));
+    cell.release();
+    after_draw_ = py::object::steal(PyCFunction_New(&after_draw_definition, current_.get()));
+}
+
+void spin_loop::run_erased(const callback& after_draw) const {
+    struct in_progress {
+        slot& cell;
+        ~in_progress() { cell.current = nullptr; }
+    } guard{slot_of(current_.get())};
+    guard.cell.current = &after_draw;
+    py::call(loop_, after_draw_);
+}
+
+}  // namespace vantor::offline
