@@ -153,23 +153,26 @@ py::object wheel::attribute_of(PyObject* instance, const py::object& name) const
 }
 
 // instance.name is the class's own function, defined by the random module
-// under code_name, bound to the instance.
+// under code_name, bound to the instance. The class's entry is checked first:
+// once it is such a function, the lookup on the instance runs no Python code.
 bool wheel::finds_own_method(PyObject* instance, const py::object& name, PyObject* module_dict,
                              const char* code_name) const {
-    const py::object found = attribute_of(instance, name);
-    if (!found || !PyMethod_Check(found.get()) || PyMethod_GET_SELF(found.get()) != instance) {
+    PyObject* function = item(Py_TYPE(instance)->tp_dict, name);
+    if (!is_function_of(function, module_dict, code_name)) {
         return false;
     }
-    PyObject* function = PyMethod_GET_FUNCTION(found.get());
-    return function == item(Py_TYPE(instance)->tp_dict, name) &&
-           is_function_of(function, module_dict, code_name);
+    const py::object found = attribute_of(instance, name);
+    return found && PyMethod_Check(found.get()) && PyMethod_GET_SELF(found.get()) == instance &&
+           PyMethod_GET_FUNCTION(found.get()) == function;
 }
 
-// The C generator's own getrandbits, as instance.getrandbits finds it.
+// The C generator's own getrandbits, as instance.getrandbits finds it: not on
+// the class, the C generator's method descriptor, bound to the instance.
 PyCFunction wheel::own_getrandbits(PyObject* instance) const {
     PyTypeObject* base = Py_TYPE(instance)->tp_base;
     PyObject* method = item(base->tp_dict, getrandbits_);
-    if (method == nullptr || !Py_IS_TYPE(method, &PyMethodDescr_Type)) {
+    if (item(Py_TYPE(instance)->tp_dict, getrandbits_) != nullptr || method == nullptr ||
+        !Py_IS_TYPE(method, &PyMethodDescr_Type)) {
         return nullptr;
     }
     auto* descriptor = reinterpret_cast<PyMethodDescrObject*>(method);

@@ -1,0 +1,170 @@
+"""Where the simulator's draws come from: straight from random's shared
+generator while nothing on randint's way there is replaced, through
+random.randint in the namespace otherwise, with the same results and the
+generator left in the same state either way."""
+import _random
+import contextlib
+import fractions
+import operator
+import random
+import sys
+import types
+import unittest
+from unittest import mock
+
+import support  # noqa: F401  (the module path)
+import Vantor
+from test_offline_simulator import reference_simulator, seeded_run
+
+ARGUMENTS = [(1, 1000, 100, 1000), (0.1, 100, 20, 100), (2, 300.5, 50, 200.25),
+             (True, 50, 10, 40.5), (fractions.Fraction(1, 4), 100, 20, 100)]
+
+
+def stand_in(randint):
+    module = types.ModuleType("random")
+    module.randint = randint
+    return module
+
+
+@contextlib.contextmanager
+def class_of_instance(cls):
+    saved = random._inst.__class__
+    random._inst.__class__ = cls
+    try:
+        yield
+    finally:
+        random._inst.__class__ = saved
+
+
+@contextlib.contextmanager
+def randint_of_the_class(replacement):
+    with mock.patch.object(random.Random, "randint", replacement):
+        with mock.patch.object(random, "randint", random._inst.randint):
+            yield
+
+
+def recording(function, calls):
+    def recorded(*args):
+        calls.append(args)
+        return function(*args)
+    return recorded
+
+
+def patches(calls):
+    """Each kind of replacement on randint's way to getrandbits, as a name, a
+    context that makes it, and whether it records calls (each recording one
+    otherwise doing what it replaces)."""
+    Random = random.Random
+
+    class Subclass(Random):
+        def randrange(self, *args):
+            calls.append(args)
+            return super().randrange(*args)
+
+    def put_back_standard_module(a, b):
+        calls.append((a, b))
+        Vantor.random = random
+        return random.randint(a, b)
+
+    def bound_getrandbits(instance):
+        calls.append(instance)
+        return _random.Random.getrandbits.__get__(instance)
+
+    return [
+        ("stand-in module", mock.patch.object(
+            Vantor, "random", stand_in(recording(random.randint, calls)))),
+        ("randint replaced", mock.patch.object(
+            random, "randint", recording(random.randint, calls))),
+        ("randint of the class, bound anew", randint_of_the_class(
+            recording(random.Random.randint, calls))),
+        ("randrange on the class", mock.patch.object(
+            Random, "randrange", recording(Random.randrange, calls))),
+        ("_randbelow on the class", mock.patch.object(
+            Random, "_randbelow", recording(Random._randbelow, calls))),
+        ("getrandbits on the class", mock.patch.object(
+            Random, "getrandbits", recording(_random.Random.getrandbits, calls), create=True)),
+        ("getrandbits a property of the class", mock.patch.object(
+            Random, "getrandbits", property(bound_getrandbits), create=True)),
+        ("attribute lookup on the class", mock.patch.object(
+            Random, "__getattribute__", recording(object.__getattribute__, calls), create=True)),
+        ("getrandbits on the C generator", mock.patch.object(
+            _random.Random, "getrandbits", recording(_random.Random.getrandbits, calls))),
+        ("_index of the module", mock.patch.object(
+            random, "_index", recording(operator.index, calls))),
+        ("randrange on the instance", mock.patch.object(
+            random._inst, "randrange", recording(random._inst.randrange, calls), create=True)),
+        ("getrandbits on the instance", mock.patch.object(
+            random._inst, "getrandbits", recording(random._inst.getrandbits, calls), create=True)),
+        ("instance of a subclass", class_of_instance(Subclass)),
+        ("stand-in for the first spin only", mock.patch.object(
+            Vantor, "random", stand_in(put_back_standard_module))),
+    ], [
+        # Replacements in C, which record nothing but change what is drawn.
+        ("another generator's getrandbits on the instance", mock.patch.object(
+            random._inst, "getrandbits", random.Random(5).getrandbits, create=True)),
+        ("another C method as getrandbits", mock.patch.object(
+            _random.Random, "getrandbits", _random.Random.random)),
+    ]
+
+
+def outcome_of(simulator, args):
+    random.seed(3)
+    try:
+        result = simulator(*args)
+    except TypeError as error:
+        result = (TypeError, str(error))
+    return result, random.getstate()
+
+
+class DrawPathTest(unittest.TestCase):
+    def test_untouched_random_is_drawn_from_without_calling_randint(self):
+        called = []
+
+        def profile(frame, event, arg):
+            if event == "call" and frame.f_code.co_filename == random.__file__:
+                called.append(frame.f_code.co_name)
+
+        for args in ARGUMENTS[:4]:
+            with self.subTest(args=args):
+                random.seed(11)
+                sys.setprofile(profile)
+                try:
+                    result = Vantor.Vantor_Simulator(*args)
+                finally:
+                    sys.setprofile(None)
+                state = random.getstate()
+                self.assertEqual(called, [])
+                self.assertEqual((result, state), seeded_run(11, reference_simulator, args))
+
+    def test_fast_and_plain_paths_agree(self):
+        plain = stand_in(random.randint)
+        for args in ARGUMENTS[:4]:
+            with self.subTest(args=args):
+                for seed in range(200):
+                    fast = seeded_run(seed, Vantor.Vantor_Simulator, args)
+                    with mock.patch.object(Vantor, "random", plain):
+                        self.assertEqual(seeded_run(seed, Vantor.Vantor_Simulator, args), fast)
+        percentage = (0.1, 100, 20, 100, "u", True)
+        fast = seeded_run(5, Vantor.Vantor_Percentage, percentage)
+        with mock.patch.object(Vantor, "random", plain):
+            self.assertEqual(seeded_run(5, Vantor.Vantor_Percentage, percentage), fast)
+
+    def test_every_replacement_is_called_as_python_would_call_it(self):
+        recording_patches, other_patches = patches([])
+        for args in ARGUMENTS[:2] + ARGUMENTS[4:]:
+            for index, (name, _) in enumerate(recording_patches + other_patches):
+                with self.subTest(args=args, patch=name):
+                    runs = []
+                    for simulator in (Vantor.Vantor_Simulator, reference_simulator):
+                        calls = []
+                        recording_patches, other_patches = patches(calls)
+                        with (recording_patches + other_patches)[index][1]:
+                            runs.append((outcome_of(simulator, args), calls))
+                    self.assertEqual(runs[0], runs[1])
+                    self.assertEqual(bool(runs[0][1]), index < len(recording_patches))
+                    if name in ("stand-in module", "randint replaced"):
+                        self.assertEqual(set(runs[0][1]), {(0, 36)})
+
+
+if __name__ == "__main__":
+    unittest.main()

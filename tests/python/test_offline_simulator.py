@@ -1,0 +1,213 @@
+"""Vantor_Simulator: one run, exactly as Python code making its steps would
+play it, on every kind of number the host may pass."""
+import decimal
+import fractions
+import math
+import random
+import unittest
+from unittest import mock
+
+import support  # noqa: F401  (the module path)
+import Vantor
+
+WINNING_NUMBERS = [8, 11, 17, 20, 27, 30, 31, 34]
+PROG = [1, 1, 1, 1, 2, 2, 3, 4, 5, 6, 8, 10, 13, 17, 22, 29, 37, 48, 62, 80, 104, 134, 173,
+        224, 290, 375, 485]
+
+
+def reference_simulator(base_unit, initial_balance, goal, max_loss):
+    """The run in plain Python, drawing from Vantor's `random` as it is at each spin."""
+    initial_balance = round(initial_balance, 2)
+    balance = initial_balance
+    max_loss = round(max_loss, 2)
+    goal = round(goal, 2)
+    index = 0
+    bet_amount = round(8 * base_unit * PROG[index], 2)
+    while (balance - bet_amount >= initial_balance - max_loss
+           and balance < initial_balance + goal):
+        balance = balance - round(bet_amount, 2)
+        balance = round(balance, 2)
+        result = Vantor.random.randint(0, 36)
+        if result in WINNING_NUMBERS:
+            balance = balance + 36 * base_unit * PROG[index]
+            balance = round(balance, 2)
+            index = 0
+        else:
+            index = index + 1
+            if index == len(PROG):
+                index = 0
+        bet_amount = round(8 * base_unit * PROG[index], 2)
+    if balance >= initial_balance + goal:
+        return "yes"
+    elif balance - bet_amount < initial_balance - max_loss:
+        return "no"
+
+
+class ScriptedWheel:
+    """A stand-in `random` whose randint hands out the given numbers in turn."""
+
+    def __init__(self, numbers, log=None):
+        self.numbers = list(numbers)
+        self.calls = []
+        self.log = log
+
+    def randint(self, a, b):
+        self.calls.append((a, b))
+        number = self.numbers.pop(0)
+        if self.log is not None:
+            self.log.append(("draw", number))
+        return number
+
+
+def seeded_run(seed, simulator, args):
+    random.seed(seed)
+    result = simulator(*args)
+    return result, random.getstate()
+
+
+# Argument sets covering the native ints, the native doubles, their mixtures,
+# and what only the interpreter can compute (big ints, other number types).
+KINDS_OF_NUMBERS = [
+    (1, 1000, 100, 1000),
+    (3, 500, 40, 200),
+    (0.1, 100, 20, 100),
+    (0.25, 100.5, 20.25, 80.75),
+    (0.07, 333.333, 12.345, 99.999),
+    (2, 300.5, 50, 200.25),
+    (1, 100, 20.5, 100),
+    (True, 100, 20, 50.0),
+    (-1, 100, 20, 100),
+    (0.1, 5000, 500, 5000),
+    (1, 2**52 + 1, 20, 100),
+    (2**37, 2**80, 2**40, 2**80),
+    (fractions.Fraction(1, 10), 100, 20, 100),
+    (decimal.Decimal("0.1"), decimal.Decimal("100.005"), 20, 100),
+]
+
+
+class SimulatorTest(unittest.TestCase):
+    def test_every_kind_of_number_plays_as_python_does(self):
+        for args in KINDS_OF_NUMBERS:
+            with self.subTest(args=args):
+                for seed in range(60):
+                    self.assertEqual(seeded_run(seed, Vantor.Vantor_Simulator, args),
+                                     seeded_run(seed, reference_simulator, args))
+
+    def test_runs_on_scripted_draws(self):
+        nan = math.nan
+        cases = [
+            # A goal of 0 is reached at once; a loss limit below the first
+            # stake stops at once, unless the goal is already reached.
+            ((1, 100, 0, 100), [], "yes", 0),
+            ((1, 100, 50, 7), [], "no", 0),
+            ((1, 100, 0, 7), [], "yes", 0),
+            # A first spin on 17 gains 28 and reaches the goal.
+            ((1, 1000, 20, 1000), [17], "yes", 1),
+            # A miss leaves 92; the next stake of 8 would cross the floor of 90.
+            ((1, 100, 50, 10), [5], "no", 1),
+            ((1, 100, 50, 10), [0], "no", 1),
+            ((1, 100, 50, 10), [36], "no", 1),
+            # Limits that do not compare as numbers: neither answer.
+            ((1, 100, nan, 100), [], None, 0),
+            ((0.1, 100, nan, 100), [], None, 0),
+            ((0.1, 100, 20, nan), [], None, 0),
+        ]
+        for args, draws, expected, spins in cases:
+            with self.subTest(args=args, draws=draws):
+                wheel = ScriptedWheel(draws)
+                with mock.patch.object(Vantor, "random", wheel):
+                    self.assertEqual(Vantor.Vantor_Simulator(*args), expected)
+                self.assertEqual(wheel.calls, [(0, 36)] * spins)
+
+    def test_progression_starts_again_after_27_misses(self):
+        # Room for the whole progression and one more first stake: the 28th
+        # spin stakes 8 units again, and then nothing more fits.
+        whole = 8 * sum(PROG)
+        for unit in (1, 0.5, fractions.Fraction(1, 2)):
+            for room, spins in ((whole + 8, 28), (whole + 7, 27)):
+                with self.subTest(unit=unit, room=room):
+                    wheel = ScriptedWheel([0] * 40)
+                    with mock.patch.object(Vantor, "random", wheel):
+                        self.assertEqual(
+                            Vantor.Vantor_Simulator(unit, room * unit, 1000, room * unit), "no")
+                    self.assertEqual(len(wheel.calls), spins)
+
+    def test_a_hit_after_27_misses_pays_the_first_step(self):
+        draws = [0] * 27 + [8] + [0] * 30 + [11] * 5 + [0] * 100
+        for args in [(1, 20000, 20000, 20000), (0.1, 2000, 2000, 2000)]:
+            with self.subTest(args=args):
+                played = ScriptedWheel(draws)
+                with mock.patch.object(Vantor, "random", played):
+                    result = Vantor.Vantor_Simulator(*args)
+                expected = ScriptedWheel(draws)
+                with mock.patch.object(Vantor, "random", expected):
+                    self.assertEqual(result, reference_simulator(*args))
+                self.assertEqual(played.calls, expected.calls)
+
+    def test_operations_and_draws_come_in_pythons_order(self):
+        runs = []
+        for simulator in (Vantor.Vantor_Simulator, reference_simulator):
+            log = []
+            args = [Traced(fractions.Fraction(value), log) for value in ("1.005", 100, 30, 150)]
+            wheel = ScriptedWheel([0, 0, 0, 0, 0, 8, 0, 17] + [0] * 30, log)
+            with mock.patch.object(Vantor, "random", wheel):
+                result = simulator(*args)
+            runs.append((result, log))
+        self.assertEqual(runs[0], runs[1])
+        # Past both hits of the script, at the sixth step and at the second.
+        self.assertGreater([entry[0] for entry in runs[0][1]].count("draw"), 8)
+
+    def test_values_that_are_not_numbers_fail_as_in_python(self):
+        cases = [("a", 100, 10, 10), (1, "100", 10, 10), (1, 100, None, 10),
+                 (1, 100, 10, [1]), (None, 100, 10, 10), (1, 100, 10, 10j)]
+        for args in cases:
+            with self.subTest(args=args):
+                with self.assertRaises(TypeError) as expected:
+                    reference_simulator(*args)
+                with self.assertRaises(TypeError) as raised:
+                    Vantor.Vantor_Simulator(*args)
+                self.assertEqual(str(raised.exception), str(expected.exception))
+
+    def test_draw_errors_propagate(self):
+        class Failing:
+            def randint(self, a, b):
+                raise ZeroDivisionError("wheel jammed")
+
+        for args in [(1, 100, 20, 100), (0.1, 100, 20, 100), (fractions.Fraction(1), 100, 20, 100)]:
+            with self.subTest(args=args), mock.patch.object(Vantor, "random", Failing()):
+                self.assertRaisesRegex(ZeroDivisionError, "wheel jammed",
+                                       Vantor.Vantor_Simulator, *args)
+
+
+class Traced:
+    """A number that logs every operation made on it into a shared log."""
+
+    def __init__(self, value, log):
+        self.value = value
+        self.log = log
+
+    def _apply(self, name, other, operation):
+        other_value = other.value if isinstance(other, Traced) else other
+        self.log.append((name, self.value, other_value))
+        return operation(self.value, other_value)
+
+    def _number(self, name, other, operation):
+        return Traced(self._apply(name, other, operation), self.log)
+
+    def __add__(self, other): return self._number("+", other, lambda a, b: a + b)
+    def __radd__(self, other): return self._number("r+", other, lambda a, b: b + a)
+    def __sub__(self, other): return self._number("-", other, lambda a, b: a - b)
+    def __rsub__(self, other): return self._number("r-", other, lambda a, b: b - a)
+    def __mul__(self, other): return self._number("*", other, lambda a, b: a * b)
+    def __rmul__(self, other): return self._number("r*", other, lambda a, b: b * a)
+    def __lt__(self, other): return self._apply("<", other, lambda a, b: a < b)
+    def __le__(self, other): return self._apply("<=", other, lambda a, b: a <= b)
+    def __gt__(self, other): return self._apply(">", other, lambda a, b: a > b)
+    def __ge__(self, other): return self._apply(">=", other, lambda a, b: a >= b)
+
+    def __round__(self, digits=None):
+        return self._number("round", digits, lambda a, b: round(a, b))
+
+
+if __name__ == "__main__":
+    unittest.main()
