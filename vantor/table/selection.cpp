@@ -92,7 +92,8 @@ Side pick_ec_side(Mode mode, const History& rec)
     if (mode == Mode::fixed_low) {
         return Side::low;
     }
-    for (int n : std::views::reverse(rec)) {
+    for (auto newest = rec.rbegin(); newest != rec.rend(); ++newest) {
+        const int n = *newest;
         if (is_high(n)) {
             return Side::high;
         }
