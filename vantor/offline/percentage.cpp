@@ -3,8 +3,8 @@
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
 #include "common/py/number.hpp"
-#include "vantor/namespace.hpp"
 #include "vantor/offline/announce.hpp"
+#include "vantor/offline/global_name.hpp"
 #include "vantor/offline/simulation.hpp"
 #include "vantor/operations.hpp"
 #include "vantor/own_operations.hpp"
@@ -20,16 +20,18 @@ constexpr long long repetitions = 10000;
 py::object success_percentage(py::handle module, const run_arguments& given) {
     const simulation run(given);
     const wheel wheel(module);
+    const global_name simulator_name(module, "Vantor_Simulator");
     const py::object yes = py::str_from("yes");
     long long successes = 0;
     for (long long repetition = 0; repetition < repetitions; ++repetition) {
-        const py::object simulator = global(module, "Vantor_Simulator");
+        const py::object simulator = simulator_name.get();
         if (is_own(operation::simulator, simulator)) {
             if (run.play(wheel) == outcome::yes) {
                 ++successes;
             }
             continue;
         }
+        wheel.recheck();
         const py::object answer = py::call(simulator, given.base_unit, given.initial_balance,
                                            given.goal, given.max_loss);
         if (py::equal(answer, yes)) {

@@ -57,7 +57,7 @@ outcome simulation::play(const wheel& wheel) const {
     if (!plan_) {
         return play_generic(given_, wheel);
     }
-    const std::optional<generator> untouched = wheel.untouched_generator();
+    const generator* untouched = wheel.untouched_generator();
     return std::visit(
         [&](const auto& amounts) {
             if (untouched) {

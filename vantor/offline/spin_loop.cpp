@@ -13,8 +13,6 @@ constexpr const char* loop_source =
     "    while after_draw(random.randint(0, 36)):\n"
     "        pass\n";
 
-constexpr const char* capsule_name = "Vantor.spin_loop";
-
 // The callback of the run in progress; none between runs, so that a callable
 // kept from a traceback can do no harm.
 struct slot {
@@ -22,7 +20,8 @@ struct slot {
 };
 
 slot& slot_of(PyObject* capsule) {
-    auto* cell = static_cast<slot*>(PyCapsule_GetPointer(capsule, capsule_name));
+    // Unnamed: the capsule never leaves this file, and a name costs a compare per spin.
+    auto* cell = static_cast<slot*>(PyCapsule_GetPointer(capsule, nullptr));
     if (cell == nullptr) {
         py::throw_error();
     }
@@ -43,7 +42,7 @@ PyObject* after_draw(PyObject* capsule, PyObject* result) {
 PyMethodDef after_draw_definition = {"after_draw", after_draw, METH_O, nullptr};
 
 void free_slot(PyObject* capsule) {
-    delete static_cast<slot*>(PyCapsule_GetPointer(capsule, capsule_name));
+    delete static_cast<slot*>(PyCapsule_GetPointer(capsule, nullptr));
 }
 
 }  // namespace
@@ -57,7 +56,7 @@ spin_loop::spin_loop(py::handle module) {
     py::object::steal(PyEval_EvalCode(code.get(), PyModule_GetDict(module.ptr()), definitions.get()));
     loop_ = py::object::borrow(PyDict_GetItemString(definitions.get(), "spins"));
     auto cell = std::make_unique<slot>();
-    current_ = py::object::steal(PyCapsule_New(cell.get(), capsule_name, free_slot));
+    current_ = py::object::steal(PyCapsule_New(cell.get(), nullptr, free_slot));
     cell.release();
     after_draw_ = py::object::steal(PyCFunction_New(&after_draw_definition, current_.get()));
 }

@@ -65,21 +65,21 @@ bool is_plain_generator_class(PyTypeObject* type) {
 }  // namespace
 
 bool generator::spin() const {
-    long number = draw();
+    Py_ssize_t number = draw();
     while (number >= pockets) {
         number = draw();
     }
     return is_covered(number);
 }
 
-long generator::draw() const {
+Py_ssize_t generator::draw() const {
     const py::object bits = py::object::steal(getrandbits_(instance_.get(), six_.ptr()));
-    return PyLong_AsLong(bits.get());
+    // Six bits make a compact int, read in place.
+    return PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(bits.get()));
 }
 
 wheel::wheel(py::handle module)
-    : globals_(PyModule_GetDict(module.ptr())),
-      random_(interned("random")),
+    : random_(module, "random"),
       randint_(interned("randint")),
       inst_(interned("_inst")),
       Random_(interned("Random")),
@@ -98,17 +98,9 @@ wheel::wheel(py::handle module)
     }
 }
 
-// `random` as a function of the module sees it: its globals, then builtins.
-py::object wheel::module_random() const {
-    PyObject* found = item(globals_, random_);
-    if (found != nullptr) {
-        return py::object::borrow(found);
-    }
-    return py::builtin("random");
-}
-
 bool wheel::spin() const {
-    const py::object random = module_random();
+    recheck();
+    const py::object random = random_.get();
     const py::object randint = attribute(random.get(), randint_);
     const py::object result = py::call(randint, zero_, thirty_six_);
     return covers(result.get());
@@ -116,9 +108,10 @@ bool wheel::spin() const {
 
 bool wheel::covers(PyObject* result) const {
     if (PyLong_CheckExact(result)) {
-        int overflow = 0;
-        const long long number = PyLong_AsLongLongAndOverflow(result, &overflow);
-        return overflow == 0 && is_covered(number);
+        // An int beyond the compact ones is none of the covered numbers.
+        const auto* number = reinterpret_cast<PyLongObject*>(result);
+        return PyUnstable_Long_IsCompact(number) &&
+               is_covered(PyUnstable_Long_CompactValue(number));
     }
     return py::check(PySequence_Contains(covered_.get(), result)) == 1;
 }
@@ -134,7 +127,7 @@ bool wheel::is_standard_module(PyObject* random) const {
     if (!PyModule_CheckExact(random)) {
         return false;
     }
-    PyObject* imported = PyImport_GetModule(random_.get());
+    PyObject* imported = PyImport_GetModule(random_.key().get());
     if (imported == nullptr && PyErr_Occurred()) {
         py::throw_error();
     }
@@ -190,11 +183,18 @@ PyCFunction wheel::own_getrandbits(PyObject* instance) const {
     return definition->ml_meth;
 }
 
+const generator* wheel::untouched_generator() const {
+    if (!verdict_) {
+        verdict_.emplace(find_untouched_generator());
+    }
+    return *verdict_ ? &**verdict_ : nullptr;
+}
+
 // randint -> self.randrange -> self._randbelow (the variant with getrandbits)
 // -> self.getrandbits, each as the random module defined it, and the
 // module's _index as it imported it.
-std::optional<generator> wheel::untouched_generator() const {
-    const py::object random = module_random();
+std::optional<generator> wheel::find_untouched_generator() const {
+    const py::object random = random_.get();
     if (!is_standard_module(random.get())) {
         return std::nullopt;
     }

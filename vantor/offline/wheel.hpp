@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/py/object.hpp"
+#include "vantor/offline/global_name.hpp"
 #include "vantor/offline/spin_loop.hpp"
 
 #include <optional>
@@ -21,7 +22,7 @@ public:
     bool spin() const;
 
 private:
-    long draw() const;
+    Py_ssize_t draw() const;
 
     py::object instance_;
     PyCFunction getrandbits_;
@@ -35,8 +36,12 @@ public:
     // The generator itself, while randint(0, 36) would do nothing but draw
     // from it: the namespace's `random` is the standard module, and nothing on
     // the way from its randint to getrandbits is replaced, patched or
-    // shadowed. Asked afresh before every run.
-    std::optional<generator> untouched_generator() const;
+    // shadowed; NULL otherwise. Only Python code can change the answer, so it
+    // is kept until Python code may have run: a spin through randint does
+    // that, and so does whatever the caller reports with recheck().
+    const generator* untouched_generator() const;
+
+    void recheck() const { verdict_.reset(); }
 
     // One spin through the namespace: random.randint(0, 36), then whether the
     // result is in the covered numbers.
@@ -46,6 +51,7 @@ public:
     // returning true.
     template <class AfterDraw>
     void spin_until(AfterDraw&& after_draw) const {
+        recheck();
         auto settle = [&](PyObject* result) { return after_draw(covers(result)); };
         loop().run(settle);
     }
@@ -54,20 +60,21 @@ private:
     // `result in winning_numbers`.
     bool covers(PyObject* result) const;
     const spin_loop& loop() const;
-    py::object module_random() const;
+    std::optional<generator> find_untouched_generator() const;
     bool is_standard_module(PyObject* random) const;
     py::object attribute_of(PyObject* instance, const py::object& name) const;
     bool finds_own_method(PyObject* instance, const py::object& name, PyObject* module_dict,
                           const char* code_name) const;
     PyCFunction own_getrandbits(PyObject* instance) const;
 
-    PyObject* globals_;  // the module's namespace, which lives as long as the module
-    // Made once: the plain spin looks `random` and `randint` up every time.
-    py::object random_, randint_, inst_, Random_, index_, randrange_, randbelow_, getrandbits_;
+    global_name random_;
+    // Made once: the plain spin looks `randint` up every time.
+    py::object randint_, inst_, Random_, index_, randrange_, randbelow_, getrandbits_;
     py::object zero_, thirty_six_, six_;
     py::object covered_;
     py::handle module_;
     mutable std::optional<spin_loop> loop_;  // made at the first run that needs it
+    mutable std::optional<std::optional<generator>> verdict_;
 };
 
 }  // namespace vantor::offline
