@@ -12,6 +12,9 @@ import unittest
 import support  # noqa: F401  (the module path)
 
 CHECKER = os.environ.get("VANTOR_ROUNDING_CHECKER", "")
+if not CHECKER:
+    raise RuntimeError("VANTOR_ROUNDING_CHECKER must name the rounding checker program; "
+                       "run the tests through CTest")
 
 
 def around(x, ulps):
@@ -42,7 +45,6 @@ def hard_values(rng):
     return values
 
 
-@unittest.skipUnless(CHECKER, "VANTOR_ROUNDING_CHECKER names the checker (set by CTest)")
 class InterpreterRoundingTest(unittest.TestCase):
     def test_native_rounding_is_the_interpreters(self):
         values = hard_values(random.Random(1789))
