@@ -4,17 +4,14 @@
 #include "add_strategy/removal.hpp"
 #include "add_strategy/texts.hpp"
 #include "common/py/call.hpp"
+#include "common/py/method.hpp"
 #include "common/py/process_module.hpp"
 
 namespace add_strategy {
 namespace {
 
-template <class Function>
-PyCFunction as_method(Function function) {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
-}
-
-constexpr int with_keywords = METH_VARARGS | METH_KEYWORDS;
+using py::as_method;
+using py::with_keywords;
 
 // Added by the exec slot rather than through the module definition, so that a
 // repeated import, which reuses the module, leaves rebound names alone.

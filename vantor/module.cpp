@@ -1,6 +1,7 @@
 // The module `Vantor`: binds the host and standard modules, then the six
 // operations, in the order the host relies on.
 #include "common/py/call.hpp"
+#include "common/py/method.hpp"
 #include "common/py/process_module.hpp"
 #include "vantor/operations.hpp"
 #include "vantor/own_operations.hpp"
@@ -10,12 +11,8 @@
 namespace vantor {
 namespace {
 
-template <class Function>
-PyCFunction as_method(Function function) {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
-}
-
-constexpr int with_keywords = METH_VARARGS | METH_KEYWORDS;
+using py::as_method;
+using py::with_keywords;
 
 // Added by the exec slot rather than through the module definition, so that a
 // repeated import, which reuses the module, leaves rebound names alone.

@@ -1,8 +1,12 @@
 """Shared fixtures of the behaviour tests: where the built modules are, fresh
 interpreters for import-time behaviour, and a host that records every call."""
+import contextlib
+import io
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import textwrap
 
 MODULE_DIR = os.environ.get("VANTOR_MODULE_DIR", "")
@@ -21,6 +25,19 @@ def run_python(code, *, path=(MODULE_DIR, FAKES_DIR), cwd=None, env=None):
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)],
                           capture_output=True, text=True, cwd=cwd, env=environment,
                           timeout=120)
+
+
+def import_installer():
+    """The installer, imported over an empty folder so that its run edits nothing."""
+    folder = tempfile.mkdtemp()
+    sys._MEIPASS = folder
+    try:
+        with contextlib.redirect_stdout(io.StringIO()):
+            import Add_strategy_Vantor
+    finally:
+        del sys._MEIPASS
+        shutil.rmtree(folder)
+    return Add_strategy_Vantor
 
 
 class RecordingHost:

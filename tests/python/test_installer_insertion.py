@@ -2,33 +2,18 @@
 import contextlib
 import io
 import os
-import shutil
-import sys
 import tempfile
 import unittest
 from unittest import mock
 
-import support  # noqa: F401  (puts the built modules on sys.path)
+import support
 
 NL = os.linesep.encode()
 
 
-def import_installer():
-    """The installer, imported over an empty folder so that its run edits nothing."""
-    folder = tempfile.mkdtemp()
-    sys._MEIPASS = folder
-    try:
-        with contextlib.redirect_stdout(io.StringIO()):
-            import Add_strategy_Vantor
-    finally:
-        del sys._MEIPASS
-        shutil.rmtree(folder)
-    return Add_strategy_Vantor
-
-
 def setUpModule():
     global installer, OPERATIONS
-    installer = import_installer()
+    installer = support.import_installer()
     OPERATIONS = {name: getattr(installer, name) for name in
                   ["add_code_after_line", "add_code_after_two_lines",
                    "add_code_after_three_lines"]}

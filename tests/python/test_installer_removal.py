@@ -2,30 +2,15 @@
 import contextlib
 import io
 import os
-import shutil
-import sys
 import tempfile
 import unittest
 
-import support  # noqa: F401  (puts the built modules on sys.path)
-
-
-def import_installer():
-    """The installer, imported over an empty folder so that its run edits nothing."""
-    folder = tempfile.mkdtemp()
-    sys._MEIPASS = folder
-    try:
-        with contextlib.redirect_stdout(io.StringIO()):
-            import Add_strategy_Vantor
-    finally:
-        del sys._MEIPASS
-        shutil.rmtree(folder)
-    return Add_strategy_Vantor
+import support
 
 
 def setUpModule():
     global installer
-    installer = import_installer()
+    installer = support.import_installer()
 
 
 class RemovalTest(unittest.TestCase):

@@ -4,7 +4,7 @@
 #include "common/py/boundary.hpp"
 #include "common/py/number.hpp"
 #include "vantor/offline/announce.hpp"
-#include "vantor/offline/global_name.hpp"
+#include "vantor/namespace.hpp"
 #include "vantor/offline/simulation.hpp"
 #include "vantor/operations.hpp"
 #include "vantor/own_operations.hpp"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/py/object.hpp"
-#include "vantor/offline/global_name.hpp"
+#include "vantor/namespace.hpp"
 #include "vantor/offline/spin_loop.hpp"
 
 #include <optional>
