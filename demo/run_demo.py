@@ -174,9 +174,6 @@ def report_session(out_dir, recorder, real_seconds):
 def install_settings_page(out_dir):
     heading("Settings page")
     source = os.path.join(DEMO_DIR, "settings_page")
-    if not os.path.isfile(os.path.join(source, "index.html")):
-        print(f"No settings page at {source}: skipped")
-        return
     target = os.path.join(out_dir, "settings_page")
     shutil.copytree(source, target, dirs_exist_ok=True)
     # A frozen host points the installer at its unpacked files this way.
