@@ -103,9 +103,9 @@ void edit(insertion kind, when_present policy, py::handle file_path, py::handle 
         py::throw_error();
     }
     py::handle line = PyList_GET_ITEM(lines.get(), *anchor);
-    const place at{*anchor,
-                   kind == insertion::after_line ? without_line_end(line) : py::object::borrow(line),
-                   static_cast<Py_ssize_t>(*repeated)};
+    const place at{
+        *anchor, kind == insertion::after_line ? without_line_end(line) : py::object::borrow(line),
+        static_cast<Py_ssize_t>(*repeated)};
     if (policy == when_present::skip && already_follows(lines, at, code_to_add)) {
         return;
     }
@@ -125,8 +125,8 @@ PyObject* operation(insertion kind, const py::signature<3>& signature, PyObject*
 
 }  // namespace
 
-void insert_code(insertion kind, when_present policy, py::handle file_path,
-                 py::handle code_to_add, py::handle target_line) {
+void insert_code(insertion kind, when_present policy, py::handle file_path, py::handle code_to_add,
+                 py::handle target_line) {
     try {
         edit(kind, policy, file_path, code_to_add, target_line);
     } catch (const py::error_already_set&) {

@@ -18,8 +18,8 @@ enum class when_present {
 
 // Edits `file_path`; reports every failure of the kind Exception on standard
 // output instead of raising it.
-void insert_code(insertion kind, when_present policy, py::handle file_path,
-                 py::handle code_to_add, py::handle target_line);
+void insert_code(insertion kind, when_present policy, py::handle file_path, py::handle code_to_add,
+                 py::handle target_line);
 
 PyObject* add_code_after_line(PyObject* module, PyObject* args, PyObject* kwargs);
 PyObject* add_code_after_two_lines(PyObject* module, PyObject* args, PyObject* kwargs);

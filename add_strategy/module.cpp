@@ -110,13 +110,18 @@ PyModuleDef_Slot slots[] = {
 };
 
 PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT, "Add_strategy_Vantor", nullptr, 0, nullptr, slots, nullptr, nullptr,
+    PyModuleDef_HEAD_INIT,
+    "Add_strategy_Vantor",
+    nullptr,
+    0,
+    nullptr,
+    slots,
+    nullptr,
+    nullptr,
     nullptr,
 };
 
 }  // namespace
 }  // namespace add_strategy
 
-PyMODINIT_FUNC PyInit_Add_strategy_Vantor() {
-    return PyModuleDef_Init(&add_strategy::definition);
-}
+PyMODINIT_FUNC PyInit_Add_strategy_Vantor() { return PyModuleDef_Init(&add_strategy::definition); }

@@ -45,8 +45,7 @@ void fill(py::handle file_path, py::handle lines) {
 
 py::object read_lines(py::handle file_path) {
     py::object file = open_text(file_path, "r");
-    py::object lines =
-        py::with_closing(file, [&] { return py::call_method(file, "readlines"); });
+    py::object lines = py::with_closing(file, [&] { return py::call_method(file, "readlines"); });
     return py::object::steal(PySequence_List(lines.get()));
 }
 

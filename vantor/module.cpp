@@ -49,8 +49,8 @@ void initialise(py::handle module) {
 // Raw pointers on purpose: held for the life of the process (see process_module).
 std::array<PyObject*, 4> own_functions{};
 
-constexpr std::array<const char*, 4> own_names{
-    "Vantor_Strategy", "Vantor_Simulator", "Vantor_Percentage", "Vantor_Optimal_Base_Unit"};
+constexpr std::array<const char*, 4> own_names{"Vantor_Strategy", "Vantor_Simulator",
+                                               "Vantor_Percentage", "Vantor_Optimal_Base_Unit"};
 
 PyObject* create(PyObject* spec, PyModuleDef*) { return vantor_module.create(spec); }
 

@@ -44,8 +44,8 @@ inline object call_with_keywords(handle callable, std::initializer_list<handle> 
         PyTuple_SET_ITEM(names.get(), name_index++, str_from(item.name).release());
         stack.push_back(item.value.ptr());
     }
-    return object::steal(PyObject_Vectorcall(callable.ptr(), stack.data(),
-                                             positional.size(), names.get()));
+    return object::steal(
+        PyObject_Vectorcall(callable.ptr(), stack.data(), positional.size(), names.get()));
 }
 
 template <class... Args>

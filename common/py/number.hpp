@@ -10,9 +10,15 @@ inline object from_long(long long value) { return object::steal(PyLong_FromLongL
 inline object from_double(double value) { return object::steal(PyFloat_FromDouble(value)); }
 
 inline object add(handle a, handle b) { return object::steal(PyNumber_Add(a.ptr(), b.ptr())); }
-inline object subtract(handle a, handle b) { return object::steal(PyNumber_Subtract(a.ptr(), b.ptr())); }
-inline object multiply(handle a, handle b) { return object::steal(PyNumber_Multiply(a.ptr(), b.ptr())); }
-inline object true_divide(handle a, handle b) { return object::steal(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
+inline object subtract(handle a, handle b) {
+    return object::steal(PyNumber_Subtract(a.ptr(), b.ptr()));
+}
+inline object multiply(handle a, handle b) {
+    return object::steal(PyNumber_Multiply(a.ptr(), b.ptr()));
+}
+inline object true_divide(handle a, handle b) {
+    return object::steal(PyNumber_TrueDivide(a.ptr(), b.ptr()));
+}
 
 // Python's `a <op> b` followed by bool(): no identity shortcut, unlike
 // PyObject_RichCompareBool, so a NaN never equals itself.

@@ -46,7 +46,8 @@ TEST(OfflinePlan, NativeOnlyWhereExact) {
         {0.1, std::int64_t{100}, nan, 1e300, kind::doubles},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kind_of(make_plan(c.base_unit, c.initial_balance, c.goal, c.max_loss)), c.expected);
+        EXPECT_EQ(kind_of(make_plan(c.base_unit, c.initial_balance, c.goal, c.max_loss)),
+                  c.expected);
     }
 }
 
@@ -57,15 +58,16 @@ TEST(OfflinePlan, AmountsAreTheInterpreters) {
     EXPECT_EQ(amounts.start, 100.46);
     EXPECT_EQ(amounts.floor, 100.46 - 50.0);
     EXPECT_EQ(amounts.target, 100.46 + 20.0);
-    EXPECT_EQ(amounts.bet[0], 0.8);       // round(8 * 0.1 * 1, 2)
-    EXPECT_EQ(amounts.bet[26], 388.0);    // round(8 * 0.1 * 485, 2)
+    EXPECT_EQ(amounts.bet[0], 0.8);     // round(8 * 0.1 * 1, 2)
+    EXPECT_EQ(amounts.bet[26], 388.0);  // round(8 * 0.1 * 485, 2)
     EXPECT_EQ(amounts.payout[0], 36 * 0.1 * 1);
     EXPECT_EQ(amounts.payout[26], 36 * 0.1 * 485);
 }
 
 // After 27 misses in a row the progression starts again at its first step.
 TEST(OfflinePlay, ProgressionStartsAgainAfterItsLastStep) {
-    const std::int64_t whole = 8 * std::accumulate(progression.begin(), progression.end(), std::int64_t{0});
+    const std::int64_t whole =
+        8 * std::accumulate(progression.begin(), progression.end(), std::int64_t{0});
     for (std::int64_t room : {whole + 8, whole + 7}) {
         const auto made = make_plan(std::int64_t{1}, room, std::int64_t{1000}, room);
         ASSERT_TRUE(made);

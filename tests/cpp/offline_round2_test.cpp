@@ -38,21 +38,21 @@ TEST(Round2, AgreesWithTheInterpreterOnKnownValues) {
         double x;
         double rounded;
     } cases[] = {
-        {2.675, 0x1.55c28f5c28f5cp+1},                  // 2.67: just below the half
-        {0.125, 0x1.eb851eb851eb8p-4},                  // 0.12: an exact half, to even
-        {0.375, 0x1.851eb851eb852p-2},                  // 0.38
-        {-0.125, -0x1.eb851eb851eb8p-4},                // -0.12
-        {1.005, 1.0},                                   // just below 1.005
-        {-0.005, -0x1.47ae147ae147bp-7},                // -0.01: just above the half
-        {0.015, 0x1.47ae147ae147bp-7},                  // 0.01
+        {2.675, 0x1.55c28f5c28f5cp+1},    // 2.67: just below the half
+        {0.125, 0x1.eb851eb851eb8p-4},    // 0.12: an exact half, to even
+        {0.375, 0x1.851eb851eb852p-2},    // 0.38
+        {-0.125, -0x1.eb851eb851eb8p-4},  // -0.12
+        {1.005, 1.0},                     // just below 1.005
+        {-0.005, -0x1.47ae147ae147bp-7},  // -0.01: just above the half
+        {0.015, 0x1.47ae147ae147bp-7},    // 0.01
         {-0.004, -0.0},
         {0.004, 0.0},
         {-0.0, -0.0},
         {5e-324, 0.0},
         {-5e-324, -0.0},
-        {123456.785, 0x1.e240ca3d70a3dp+16},            // 123456.79
-        {0x1.0000000000020p+44, 0x1.000000000001fp+44}, // 2^44 + 0.125
-        {0x1.ffffffffffffdp+43, 0x1.ffffffffffffbp+43}, // just below 2^44
+        {123456.785, 0x1.e240ca3d70a3dp+16},             // 123456.79
+        {0x1.0000000000020p+44, 0x1.000000000001fp+44},  // 2^44 + 0.125
+        {0x1.ffffffffffffdp+43, 0x1.ffffffffffffbp+43},  // just below 2^44
         {0x1.0000000000001p+52, 0x1.0000000000001p+52},
         {1e300, 1e300},
         {-1e300, -1e300},
@@ -111,7 +111,8 @@ TEST_F(Round2Sweep, NearHalvesOfACent) {
 
 TEST_F(Round2Sweep, ExactBinaryHalves) {
     // (2m + 1) / 8 is an exact double whose product by 100 ends in .5.
-    std::uniform_int_distribution<std::int64_t> odd(-(std::int64_t{1} << 48), std::int64_t{1} << 48);
+    std::uniform_int_distribution<std::int64_t> odd(-(std::int64_t{1} << 48),
+                                                    std::int64_t{1} << 48);
     for (int i = 0; i < 500000 && !too_many_failures(); ++i) {
         expect_exact(static_cast<double>(2 * odd(random_) + 1) / 8.0);
     }

@@ -9,8 +9,7 @@
 namespace vantor::table {
 namespace {
 
-TEST(TableGeometry, SideAndDozenBounds)
-{
+TEST(TableGeometry, SideAndDozenBounds) {
     struct Case {
         int n;
         bool high;
@@ -18,10 +17,9 @@ TEST(TableGeometry, SideAndDozenBounds)
         int dozen;
     };
     const Case cases[] = {
-        {-1, false, false, 0}, {0, false, false, 0},  {1, false, true, 1},
-        {12, false, true, 1},  {13, false, true, 2},  {18, false, true, 2},
-        {19, true, false, 2},  {24, true, false, 2},  {25, true, false, 3},
-        {36, true, false, 3},  {37, false, false, 0},
+        {-1, false, false, 0}, {0, false, false, 0}, {1, false, true, 1},   {12, false, true, 1},
+        {13, false, true, 2},  {18, false, true, 2}, {19, true, false, 2},  {24, true, false, 2},
+        {25, true, false, 3},  {36, true, false, 3}, {37, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -31,8 +29,7 @@ TEST(TableGeometry, SideAndDozenBounds)
     }
 }
 
-TEST(TableGeometry, AreaNumbers)
-{
+TEST(TableGeometry, AreaNumbers) {
     EXPECT_EQ(street_numbers(1), (std::array{1, 2, 3}));
     EXPECT_EQ(street_numbers(12), (std::array{34, 35, 36}));
     EXPECT_EQ(street_numbers(0), (std::array{-2, -1, 0}));
@@ -44,8 +41,7 @@ TEST(TableGeometry, AreaNumbers)
     EXPECT_EQ(corner_numbers_from_base(32), (std::array{32, 33, 35, 36}));
 }
 
-TEST(TableGeometry, SixlinesInDozen)
-{
+TEST(TableGeometry, SixlinesInDozen) {
     EXPECT_EQ(sixlines_in_dozen(1), (std::vector{1, 3}));
     EXPECT_EQ(sixlines_in_dozen(2), (std::vector{5, 7}));
     EXPECT_EQ(sixlines_in_dozen(3), (std::vector{9, 11}));
@@ -56,8 +52,7 @@ TEST(TableGeometry, SixlinesInDozen)
 
 // The ladder narrows dozen -> sixline -> corner, so each area must lie wholly
 // inside its parent, and a dozen's two sixlines must cover it exactly.
-TEST(TableGeometry, AreasNestInsideTheirParents)
-{
+TEST(TableGeometry, AreasNestInsideTheirParents) {
     for (int d = 1; d <= 3; ++d) {
         std::vector<int> covered;
         for (int s : sixlines_in_dozen(d)) {

@@ -11,8 +11,7 @@
 namespace vantor::table {
 namespace {
 
-HitSet hits(std::initializer_list<int> numbers)
-{
+HitSet hits(std::initializer_list<int> numbers) {
     HitSet set;
     for (int n : numbers) {
         set.set(static_cast<std::size_t>(n));
@@ -20,22 +19,17 @@ HitSet hits(std::initializer_list<int> numbers)
     return set;
 }
 
-TEST(AgeOf, CountsBackFromTheNewestOccurrence)
-{
+TEST(AgeOf, CountsBackFromTheNewestOccurrence) {
     struct Case {
         History rec;
         int n;
         int age;
     };
     const Case cases[] = {
-        {{2, 7, 4}, 4, 1},
-        {{2, 7, 4}, 7, 2},
-        {{2, 7, 4}, 2, 3},
-        {{2, 7, 4}, 9, never_seen_age},
-        {{5, 3, 5}, 5, 1},
-        {{5, 3, 3}, 5, 3},
-        {{}, 0, never_seen_age},
-        {{-1, 0}, -1, 2},
+        {{2, 7, 4}, 4, 1},       {{2, 7, 4}, 7, 2},
+        {{2, 7, 4}, 2, 3},       {{2, 7, 4}, 9, never_seen_age},
+        {{5, 3, 5}, 5, 1},       {{5, 3, 3}, 5, 3},
+        {{}, 0, never_seen_age}, {{-1, 0}, -1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -43,32 +37,25 @@ TEST(AgeOf, CountsBackFromTheNewestOccurrence)
     }
 }
 
-TEST(GroupAge, IsTheAgeOfTheMostRecentHit)
-{
+TEST(GroupAge, IsTheAgeOfTheMostRecentHit) {
     const History rec{2, 7, 4};
     EXPECT_EQ(group_age(std::vector{1, 2, 4, 5}, rec), 1);
     EXPECT_EQ(group_age(std::vector{2, 3, 5, 6}, rec), 3);
     EXPECT_EQ(group_age(std::vector{8, 9}, rec), never_seen_age);
 }
 
-TEST(PickEcSide, FollowsTheNewestResultOnASide)
-{
+TEST(PickEcSide, FollowsTheNewestResultOnASide) {
     struct Case {
         Mode mode;
         History rec;
         Side side;
     };
     const Case cases[] = {
-        {Mode::ftw, {}, Side::high},
-        {Mode::ftw, {5, 0, -1}, Side::low},
-        {Mode::ftw, {0}, Side::high},
-        {Mode::ftw, {-1, -1}, Side::high},
-        {Mode::ftw, {3, 20, 0}, Side::high},
-        {Mode::ftw, {18, 37, 0}, Side::low},
-        {Mode::ftw, {19, 1}, Side::low},
-        {Mode::fixed_low, {20}, Side::low},
-        {Mode::fixed_low, {}, Side::low},
-        {Mode::fixed_high, {5}, Side::high},
+        {Mode::ftw, {}, Side::high},         {Mode::ftw, {5, 0, -1}, Side::low},
+        {Mode::ftw, {0}, Side::high},        {Mode::ftw, {-1, -1}, Side::high},
+        {Mode::ftw, {3, 20, 0}, Side::high}, {Mode::ftw, {18, 37, 0}, Side::low},
+        {Mode::ftw, {19, 1}, Side::low},     {Mode::fixed_low, {20}, Side::low},
+        {Mode::fixed_low, {}, Side::low},    {Mode::fixed_high, {5}, Side::high},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -76,8 +63,7 @@ TEST(PickEcSide, FollowsTheNewestResultOnASide)
     }
 }
 
-TEST(PickDozen, ChoosesTheDozenWithTheColdestSixline)
-{
+TEST(PickDozen, ChoosesTheDozenWithTheColdestSixline) {
     struct Case {
         std::vector<int> allowed;
         History rec;
@@ -99,16 +85,14 @@ TEST(PickDozen, ChoosesTheDozenWithTheColdestSixline)
     }
 }
 
-TEST(PickSixline, ChoosesTheColderSixlineOfTheDozen)
-{
+TEST(PickSixline, ChoosesTheColderSixlineOfTheDozen) {
     EXPECT_EQ(pick_sixline_in_dozen(1, {1, 7}), 1);
     EXPECT_EQ(pick_sixline_in_dozen(2, {13}), 7);
     EXPECT_EQ(pick_sixline_in_dozen(3, {}), 9);
     EXPECT_EQ(pick_sixline_in_dozen(3, {31, 25}), 11);
 }
 
-TEST(PickWithinSixline, EmptyHistoryTakesTheFirstCandidate)
-{
+TEST(PickWithinSixline, EmptyHistoryTakesTheFirstCandidate) {
     const History rec;
     EXPECT_EQ(pick_corner_in_sixline(3, {}, rec), 7);
     EXPECT_EQ(pick_street_from_sixline(5, {}, rec), 5);
@@ -123,8 +107,7 @@ protected:
     const History rec{2, 7, 4};
 };
 
-TEST_F(PickAvoidingHits, Corner)
-{
+TEST_F(PickAvoidingHits, Corner) {
     struct Case {
         HitSet forbidden;
         int base;
@@ -140,8 +123,7 @@ TEST_F(PickAvoidingHits, Corner)
     }
 }
 
-TEST_F(PickAvoidingHits, Street)
-{
+TEST_F(PickAvoidingHits, Street) {
     struct Case {
         HitSet forbidden;
         int street;
@@ -157,8 +139,7 @@ TEST_F(PickAvoidingHits, Street)
     }
 }
 
-TEST_F(PickAvoidingHits, Split)
-{
+TEST_F(PickAvoidingHits, Split) {
     struct Case {
         HitSet forbidden;
         std::pair<int, int> split;
@@ -174,8 +155,7 @@ TEST_F(PickAvoidingHits, Split)
     }
 }
 
-TEST_F(PickAvoidingHits, Single)
-{
+TEST_F(PickAvoidingHits, Single) {
     struct Case {
         HitSet forbidden;
         int single;
@@ -193,8 +173,7 @@ TEST_F(PickAvoidingHits, Single)
 
 // When every candidate holds a hit number the colder one still wins, even if
 // it is listed second.
-TEST(PickFallback, PrefersTheColderCandidateWhenAllHoldAHit)
-{
+TEST(PickFallback, PrefersTheColderCandidateWhenAllHoldAHit) {
     EXPECT_EQ(pick_corner_in_sixline(1, hits({2}), {2, 1}), 2);
     EXPECT_EQ(pick_street_from_sixline(1, hits({1, 4}), {4, 1}), 2);
     EXPECT_EQ(pick_split_in_street(1, hits({2}), {1}), std::pair(2, 3));
@@ -202,8 +181,7 @@ TEST(PickFallback, PrefersTheColderCandidateWhenAllHoldAHit)
 }
 
 // Areas past the layout's edge name numbers outside 1..36; those are never hit.
-TEST(OffLayoutNumbers, AreNeverHit)
-{
+TEST(OffLayoutNumbers, AreNeverHit) {
     HitSet all;
     all.set();
     EXPECT_EQ(pick_single_from_split(0, 37, all, {}), 0);

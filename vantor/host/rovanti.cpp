@@ -79,8 +79,7 @@ void rovanti::click_on_number(const table_id& at, py::handle number) const {
     call("click_on_number", at.casino, at.table, number);
 }
 
-py::object rovanti::get_base_units(py::handle casino, py::handle table,
-                                   py::handle currency) const {
+py::object rovanti::get_base_units(py::handle casino, py::handle table, py::handle currency) const {
     return call("get_base_units", casino, table, currency);
 }
 

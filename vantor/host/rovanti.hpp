@@ -51,8 +51,8 @@ public:
     void save_balance(py::handle series) const;
     void save_data(py::handle record) const;
     struct email {
-        py::handle casino, table, to_addr, outcome, currency, base_unit, initial_balance,
-            balance, goal, total_time, strategy, from_addr;
+        py::handle casino, table, to_addr, outcome, currency, base_unit, initial_balance, balance,
+            goal, total_time, strategy, from_addr;
     };
     void send_email(const email& report) const;
 

@@ -11,7 +11,10 @@
 namespace vantor {
 namespace {
 
-constexpr py::signature<7> parameters{"Vantor_Optimal_Base_Unit", {"casino", "table", "currency", "initial_balance", "goal", "max_loss", "username"}, 7};
+constexpr py::signature<7> parameters{
+    "Vantor_Optimal_Base_Unit",
+    {"casino", "table", "currency", "initial_balance", "goal", "max_loss", "username"},
+    7};
 
 struct search {
     py::handle module;
@@ -29,7 +32,8 @@ struct search {
     py::object percentage_of(py::handle base_unit) const {
         const py::object percentage = global(module, "Vantor_Percentage");
         if (is_own(operation::percentage, percentage)) {
-            return offline::success_percentage(module, {base_unit, initial_balance, goal, max_loss});
+            return offline::success_percentage(module,
+                                               {base_unit, initial_balance, goal, max_loss});
         }
         return py::call(percentage, base_unit, initial_balance, goal, max_loss, username,
                         py::boolean(true));
@@ -59,7 +63,8 @@ PyObject* vantor_optimal_base_unit(PyObject* module, PyObject* args, PyObject* k
         }
         const py::object best = py::call(py::builtin("max"), percentages);
         const py::object index = py::call_method(percentages, "index", best);
-        const py::object chosen = py::object::steal(PyObject_GetItem(base_units.get(), index.get()));
+        const py::object chosen =
+            py::object::steal(PyObject_GetItem(base_units.get(), index.get()));
         return py::object::steal(PyTuple_Pack(2, chosen.get(), best.get()));
     });
 }

@@ -3,8 +3,8 @@
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
 #include "common/py/number.hpp"
-#include "vantor/offline/announce.hpp"
 #include "vantor/namespace.hpp"
+#include "vantor/offline/announce.hpp"
 #include "vantor/offline/simulation.hpp"
 #include "vantor/operations.hpp"
 #include "vantor/own_operations.hpp"
@@ -32,8 +32,8 @@ py::object success_percentage(py::handle module, const run_arguments& given) {
             continue;
         }
         wheel.recheck();
-        const py::object answer = py::call(simulator, given.base_unit, given.initial_balance,
-                                           given.goal, given.max_loss);
+        const py::object answer =
+            py::call(simulator, given.base_unit, given.initial_balance, given.goal, given.max_loss);
         if (py::equal(answer, yes)) {
             ++successes;
         }
@@ -46,7 +46,10 @@ py::object success_percentage(py::handle module, const run_arguments& given) {
 
 namespace {
 
-constexpr py::signature<6> parameters{"Vantor_Percentage", {"base_unit", "initial_balance", "goal", "max_loss", "username", "already_checked"}, 5};
+constexpr py::signature<6> parameters{
+    "Vantor_Percentage",
+    {"base_unit", "initial_balance", "goal", "max_loss", "username", "already_checked"},
+    5};
 
 }  // namespace
 

@@ -16,12 +16,12 @@ using money = std::variant<std::int64_t, double>;
 
 template <class Number>
 struct plan {
-    Number start;                          // round(initial_balance, 2), the first balance
-    Number floor;                          // initial_balance - max_loss
-    Number target;                         // initial_balance + goal
-    std::array<Number, steps> bet;         // round(8 * base_unit * prog[step], 2)
-    std::array<Number, steps> stake;       // round(bet, 2): what a spin takes
-    std::array<Number, steps> payout;      // 36 * base_unit * prog[step]: what a hit returns
+    Number start;                      // round(initial_balance, 2), the first balance
+    Number floor;                      // initial_balance - max_loss
+    Number target;                     // initial_balance + goal
+    std::array<Number, steps> bet;     // round(8 * base_unit * prog[step], 2)
+    std::array<Number, steps> stake;   // round(bet, 2): what a spin takes
+    std::array<Number, steps> payout;  // 36 * base_unit * prog[step]: what a hit returns
 };
 
 // All ints stay ints, as the interpreter keeps them; with a float anywhere,

@@ -12,7 +12,8 @@ namespace vantor::offline {
 inline constexpr std::array<int, 8> covered_numbers{8, 11, 17, 20, 27, 30, 31, 34};
 
 inline constexpr std::array<std::int64_t, 27> progression{
-    1, 1, 1, 1, 2, 2, 3, 4, 5, 6, 8, 10, 13, 17, 22, 29, 37, 48, 62, 80, 104, 134, 173, 224, 290, 375, 485};
+    1,  1,  1,  1,  2,  2,  3,   4,   5,   6,   8,   10,  13, 17,
+    22, 29, 37, 48, 62, 80, 104, 134, 173, 224, 290, 375, 485};
 
 inline constexpr std::size_t steps = progression.size();
 

@@ -6,7 +6,8 @@
 namespace vantor {
 namespace {
 
-constexpr py::signature<4> parameters{"Vantor_Simulator", {"base_unit", "initial_balance", "goal", "max_loss"}, 4};
+constexpr py::signature<4> parameters{
+    "Vantor_Simulator", {"base_unit", "initial_balance", "goal", "max_loss"}, 4};
 
 }  // namespace
 

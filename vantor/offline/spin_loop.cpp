@@ -53,7 +53,8 @@ spin_loop::spin_loop(py::handle module) {
     const py::object code =
         py::object::steal(Py_CompileString(loop_source, "<Vantor spins>", Py_file_input));
     const py::object definitions = py::object::steal(PyDict_New());
-    py::object::steal(PyEval_EvalCode(code.get(), PyModule_GetDict(module.ptr()), definitions.get()));
+    py::object::steal(
+        PyEval_EvalCode(code.get(), PyModule_GetDict(module.ptr()), definitions.get()));
     loop_ = py::object::borrow(PyDict_GetItemString(definitions.get(), "spins"));
     auto cell = std::make_unique<slot>();
     current_ = py::object::steal(PyCapsule_New(cell.get(), nullptr, free_slot));

@@ -32,8 +32,8 @@ public:
 private:
     void run_erased(const callback& after_draw) const;
 
-    py::object loop_;      // the Python function
-    py::object current_;   // capsule of the callback of the run in progress
+    py::object loop_;        // the Python function
+    py::object current_;     // capsule of the callback of the run in progress
     py::object after_draw_;  // the callable the loop is given
 };
 

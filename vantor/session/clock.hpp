@@ -7,9 +7,7 @@
 
 namespace vantor::session {
 
-inline py::object now(py::handle module) {
-    return py::call_method(global(module, "time"), "time");
-}
+inline py::object now(py::handle module) { return py::call_method(global(module, "time"), "time"); }
 
 inline void pause(py::handle module, py::handle seconds) {
     py::call_method(global(module, "time"), "sleep", seconds);

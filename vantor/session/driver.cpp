@@ -110,8 +110,7 @@ void play(session& s) {
                 s.graph->update_graph(s.label, s.spins, s.balances, unit_amt);
                 s.graph->keep_alive();
             }
-            if (!s.placer.place_area(unit_amt, clicker, kind, cash.balance,
-                                     cash.initial_balance)) {
+            if (!s.placer.place_area(unit_amt, clicker, kind, cash.balance, cash.initial_balance)) {
                 return;
             }
             take_stake(cash, unit_amt);

@@ -65,7 +65,8 @@ int Ladder::street(const History& recent) {
 
 std::pair<int, int> Ladder::split(const History& recent) {
     if (!chosen_split_) {
-        chosen_split_ = table::pick_split_in_street(street(recent), hit_during_progression_, recent);
+        chosen_split_ =
+            table::pick_split_in_street(street(recent), hit_during_progression_, recent);
     }
     return *chosen_split_;
 }
@@ -121,8 +122,7 @@ bool Ladder::wins(int result) const {
     case 5:
         return chosen_street_ && contains(table::street_numbers(*chosen_street_), result);
     case 6:
-        return chosen_split_ &&
-               (chosen_split_->first == result || chosen_split_->second == result);
+        return chosen_split_ && (chosen_split_->first == result || chosen_split_->second == result);
     default:
         return chosen_single_ == result;
     }

@@ -45,7 +45,8 @@ void require_str_or_none(py::handle kind) {
     if (kind.ptr() == Py_None || PyUnicode_Check(kind.ptr())) {
         return;
     }
-    PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "str", Py_TYPE(kind.ptr())->tp_name);
+    PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "str",
+                 Py_TYPE(kind.ptr())->tp_name);
     py::throw_error();
 }
 
@@ -156,9 +157,8 @@ bool placement::table_limit_ok(py::handle kind, py::handle stake) const {
     return py::less_equal(rounded, item(limits, position));
 }
 
-bool placement::place_area(py::handle amount, const click_action& click,
-                           py::handle kind_for_limit, py::handle balance,
-                           py::handle initial_balance) const {
+bool placement::place_area(py::handle amount, const click_action& click, py::handle kind_for_limit,
+                           py::handle balance, py::handle initial_balance) const {
     require_str_or_none(kind_for_limit);
     py::object amt = py::round2(amount);
     if (py::less_equal(amt, py::from_long(0))) {
@@ -177,8 +177,8 @@ bool placement::place_area(py::handle amount, const click_action& click,
 }
 
 // A mapping chip -> clicks: select each chip, then click the area that often.
-void placement::place_by_counts(py::handle amount, const click_action& click,
-                                py::handle balance, py::handle initial_balance) const {
+void placement::place_by_counts(py::handle amount, const click_action& click, py::handle balance,
+                                py::handle initial_balance) const {
     py::object counts = rovanti_.find_best_combination(at_, amount);
     py::object pairs = py::call_method(counts, "items");
     py::object iterator = py::object::steal(PyObject_GetIter(pairs.get()));
@@ -195,8 +195,8 @@ void placement::place_by_counts(py::handle amount, const click_action& click,
 // Parallel sequences: at each position at most one chip on the area, then
 // that many presses of the table's double button. The host's sequences are
 // indexed at each use, as they are read.
-void placement::place_with_doubles(py::handle amount, const click_action& click,
-                                   py::handle balance, py::handle initial_balance) const {
+void placement::place_with_doubles(py::handle amount, const click_action& click, py::handle balance,
+                                   py::handle initial_balance) const {
     auto [bets, doubles] = unpack_two(rovanti_.optimize_bet_placement(at_, amount));
     const Py_ssize_t positions = PyObject_Size(bets.get());
     if (positions < 0) {

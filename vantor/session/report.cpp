@@ -51,18 +51,18 @@ void report(const session& s) {
     s.rovanti.save_balance(s.balances);
 
     py::object record = py::object::steal(PyList_New(0));
-    for (py::handle field : {py::handle(formatted_date), s.at.casino, py::handle(s.label),
-                             py::handle(cash.base_unit), py::handle(cash.initial_balance),
-                             py::handle(cash.goal), py::handle(cash.balance),
-                             py::handle(outcome), py::handle(total_time)}) {
+    for (py::handle field :
+         {py::handle(formatted_date), s.at.casino, py::handle(s.label), py::handle(cash.base_unit),
+          py::handle(cash.initial_balance), py::handle(cash.goal), py::handle(cash.balance),
+          py::handle(outcome), py::handle(total_time)}) {
         py::check(PyList_Append(record.get(), field.ptr()));
     }
     s.rovanti.save_data(record);
 
     py::object from_addr = py::str_from(sender_address);
     s.rovanti.send_email({s.at.casino, s.at.table, s.to_addr, outcome, s.at.currency,
-                          cash.base_unit, cash.initial_balance, cash.balance, cash.goal,
-                          total_time, s.label, from_addr});
+                          cash.base_unit, cash.initial_balance, cash.balance, cash.goal, total_time,
+                          s.label, from_addr});
     if (s.graph) {
         s.graph->run();
     }

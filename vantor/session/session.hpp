@@ -15,8 +15,8 @@ namespace vantor::session {
 
 // The host's arguments, as passed.
 struct arguments {
-    py::handle casino, table, currency, base_unit, initial_balance, goal, max_loss, number,
-        to_addr, version, live_stats;
+    py::handle casino, table, currency, base_unit, initial_balance, goal, max_loss, number, to_addr,
+        version, live_stats;
 };
 
 struct money {
@@ -43,7 +43,7 @@ struct session {
     Ladder ladder;
     table::History recent;
     long long spin = 1;  // 1 + the results read by the spin loop
-    py::object spins;     // one point per stake placed, and a final one
+    py::object spins;    // one point per stake placed, and a final one
     py::object balances;
     std::optional<host::live_graph> graph;  // only when the host asked for it
 };

@@ -7,7 +7,11 @@
 namespace vantor {
 namespace {
 
-constexpr py::signature<11> parameters{"Vantor_Strategy", {"casino", "table", "currency", "base_unit", "initial_balance", "goal", "max_loss", "number", "to_addr", "version", "liveStats"}, 11};
+constexpr py::signature<11> parameters{
+    "Vantor_Strategy",
+    {"casino", "table", "currency", "base_unit", "initial_balance", "goal", "max_loss", "number",
+     "to_addr", "version", "liveStats"},
+    11};
 
 }  // namespace
 

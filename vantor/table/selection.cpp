@@ -17,21 +17,18 @@ struct Candidate {
     bool viable;
 };
 
-bool is_hit(const HitSet& forbidden, int n)
-{
+bool is_hit(const HitSet& forbidden, int n) {
     return 1 <= n && n <= 36 && forbidden.test(static_cast<std::size_t>(n));
 }
 
-Candidate score_area(std::span<const int> nums, const HitSet& forbidden, const History& rec)
-{
+Candidate score_area(std::span<const int> nums, const HitSet& forbidden, const History& rec) {
     const bool clean = std::ranges::none_of(nums, [&](int n) { return is_hit(forbidden, n); });
     return {group_age(nums, rec), clean};
 }
 
 // Position of the oldest candidate, the first listed winning ties. Candidates
 // that are not viable compete only when none is.
-std::size_t coldest(std::span<const Candidate> cands)
-{
+std::size_t coldest(std::span<const Candidate> cands) {
     assert(!cands.empty());
     const bool any_viable = std::ranges::any_of(cands, &Candidate::viable);
     // Ages are at least 1, so -1 ranks an excluded candidate below every other.
@@ -48,14 +45,10 @@ std::size_t coldest(std::span<const Candidate> cands)
 }
 
 // Only checked by assertions, hence unused in release builds.
-[[maybe_unused]] bool is_dozen(int d)
-{
-    return 1 <= d && d <= 3;
-}
+[[maybe_unused]] bool is_dozen(int d) { return 1 <= d && d <= 3; }
 
 // Age of the dozen's coldest sixline.
-int dozen_age(int d, const History& rec)
-{
+int dozen_age(int d, const History& rec) {
     int oldest = 0;
     for (int s : sixlines_in_dozen(d)) {
         oldest = std::max(oldest, group_age(sixline_numbers(s), rec));
@@ -65,8 +58,7 @@ int dozen_age(int d, const History& rec)
 
 }  // namespace
 
-int age_of(int n, const History& rec)
-{
+int age_of(int n, const History& rec) {
     const auto newest = std::find(rec.rbegin(), rec.rend(), n);
     if (newest == rec.rend()) {
         return never_seen_age;
@@ -74,8 +66,7 @@ int age_of(int n, const History& rec)
     return static_cast<int>(newest - rec.rbegin()) + 1;
 }
 
-int group_age(std::span<const int> nums, const History& rec)
-{
+int group_age(std::span<const int> nums, const History& rec) {
     assert(!nums.empty());
     int youngest = never_seen_age;
     for (int n : nums) {
@@ -84,8 +75,7 @@ int group_age(std::span<const int> nums, const History& rec)
     return youngest;
 }
 
-Side pick_ec_side(Mode mode, const History& rec)
-{
+Side pick_ec_side(Mode mode, const History& rec) {
     if (mode == Mode::fixed_high) {
         return Side::high;
     }
@@ -104,8 +94,7 @@ Side pick_ec_side(Mode mode, const History& rec)
     return Side::high;
 }
 
-int pick_dozen_from_allowed(std::span<const int> allowed, const History& rec)
-{
+int pick_dozen_from_allowed(std::span<const int> allowed, const History& rec) {
     assert(!allowed.empty());
     assert(std::ranges::all_of(allowed, is_dozen));
     std::vector<Candidate> cands;
@@ -115,8 +104,7 @@ int pick_dozen_from_allowed(std::span<const int> allowed, const History& rec)
     return allowed[coldest(cands)];
 }
 
-int pick_sixline_in_dozen(int d, const History& rec)
-{
+int pick_sixline_in_dozen(int d, const History& rec) {
     assert(is_dozen(d));
     const std::vector<int> sixlines = sixlines_in_dozen(d);
     std::vector<Candidate> cands;
@@ -126,8 +114,7 @@ int pick_sixline_in_dozen(int d, const History& rec)
     return sixlines[coldest(cands)];
 }
 
-int pick_corner_in_sixline(int b, const HitSet& forbidden, const History& rec)
-{
+int pick_corner_in_sixline(int b, const HitSet& forbidden, const History& rec) {
     const auto bases = corners_in_sixline(b);
     const std::array cands{
         score_area(corner_numbers_from_base(bases[0]), forbidden, rec),
@@ -136,8 +123,7 @@ int pick_corner_in_sixline(int b, const HitSet& forbidden, const History& rec)
     return bases[coldest(cands)];
 }
 
-int pick_street_from_sixline(int b, const HitSet& forbidden, const History& rec)
-{
+int pick_street_from_sixline(int b, const HitSet& forbidden, const History& rec) {
     const std::array streets{b, b + 1};
     const std::array cands{
         score_area(street_numbers(streets[0]), forbidden, rec),
@@ -146,8 +132,7 @@ int pick_street_from_sixline(int b, const HitSet& forbidden, const History& rec)
     return streets[coldest(cands)];
 }
 
-std::pair<int, int> pick_split_in_street(int r, const HitSet& forbidden, const History& rec)
-{
+std::pair<int, int> pick_split_in_street(int r, const HitSet& forbidden, const History& rec) {
     const auto [a, b, c] = street_numbers(r);
     const std::array<std::array<int, 2>, 2> splits{{{a, b}, {b, c}}};
     const std::array cands{
@@ -158,8 +143,7 @@ std::pair<int, int> pick_split_in_street(int r, const HitSet& forbidden, const H
     return {best[0], best[1]};
 }
 
-int pick_single_from_split(int n, int m, const HitSet& forbidden, const History& rec)
-{
+int pick_single_from_split(int n, int m, const HitSet& forbidden, const History& rec) {
     const std::array cands{
         Candidate{age_of(n, rec), !is_hit(forbidden, n)},
         Candidate{age_of(m, rec), !is_hit(forbidden, m)},
