@@ -161,7 +161,7 @@ def report_session(out_dir, recorder, real_seconds):
     table = Rovanti.current_table()
     print(f"\nOutcome: {summary['outcome']} after {len(table.spins)} spins "
           f"({len(spins) - 1} stakes), {summary['total_time']} at the table, "
-          f"{real_seconds:.1f} s real time")
+          f"{real_seconds:.2f} s real time")
     print("Saved summary:")
     for name, value in summary.items():
         print(f"  {name:<16} {value}")
