@@ -4,6 +4,7 @@
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
 #include "common/py/call.hpp"
+#include "common/py/sequence.hpp"
 
 #include <array>
 #include <cstddef>
@@ -51,8 +52,6 @@ py::object slice(py::handle lines, Py_ssize_t from) {
     return py::object::steal(PyList_GetSlice(lines.ptr(), from, PyList_GET_SIZE(lines.ptr())));
 }
 
-void append(py::handle list, py::handle item) { py::check(PyList_Append(list.ptr(), item.ptr())); }
-
 // Where the text goes: after `head`, which stands for the anchor's line, and
 // after the lines repeated from those that follow it.
 struct place {
@@ -75,13 +74,13 @@ bool already_follows(py::handle lines, const place& at, py::handle code_to_add) 
 
 py::object with_insertion(py::handle lines, const place& at, py::handle code_to_add) {
     py::object new_lines = py::object::steal(PyList_GetSlice(lines.ptr(), 0, at.anchor));
-    append(new_lines, at.head);
+    py::append(new_lines, at.head);
     for (Py_ssize_t k = 1; k <= at.repeated; ++k) {
-        append(new_lines, PyList_GET_ITEM(lines.ptr(), at.anchor + k));
+        py::append(new_lines, PyList_GET_ITEM(lines.ptr(), at.anchor + k));
     }
-    append(new_lines, code_to_add);
+    py::append(new_lines, code_to_add);
     for (Py_ssize_t i = at.anchor + 1; i < PyList_GET_SIZE(lines.ptr()); ++i) {
-        append(new_lines, PyList_GET_ITEM(lines.ptr(), i));
+        py::append(new_lines, PyList_GET_ITEM(lines.ptr(), i));
     }
     return new_lines;
 }

@@ -30,12 +30,6 @@ py::process_module installer_module(
     "Module 'Add_strategy_Vantor' has already been imported. Re-initialisation is not "
     "supported.");
 
-void bind(py::handle module, const char* name, const py::object& value) {
-    py::check(PyModule_AddObjectRef(module.ptr(), name, value.get()));
-}
-
-py::object import(const char* name) { return py::object::steal(PyImport_ImportModule(name)); }
-
 // A frozen host unpacks its files into the folder named by sys._MEIPASS;
 // otherwise they lie beside this module.
 py::object host_folder(py::handle module, py::handle os, py::handle sys) {
@@ -79,35 +73,23 @@ void install(py::handle file_path_html, py::handle file_path_js) {
 }
 
 void initialise(py::handle module) {
-    py::object os = import("os");
-    py::object sys = import("sys");
-    bind(module, "os", os);
-    bind(module, "sys", sys);
+    py::object os = py::import("os");
+    py::object sys = py::import("sys");
+    py::bind(module, "os", os);
+    py::bind(module, "sys", sys);
     py::check(PyModule_AddFunctions(module.ptr(), operations));
-    bind(module, "code1", py::str_from(code1));
-    bind(module, "code2", py::str_from(code2));
-    bind(module, "code3", py::str_from(code3));
-    bind(module, "code4", py::str_from(code4));
+    py::bind(module, "code1", py::str_from(code1));
+    py::bind(module, "code2", py::str_from(code2));
+    py::bind(module, "code3", py::str_from(code3));
+    py::bind(module, "code4", py::str_from(code4));
     py::object base_path = host_folder(module, os, sys);
-    bind(module, "base_path", base_path);
+    py::bind(module, "base_path", base_path);
     py::object file_path_html = joined(os, base_path, "index.html");
     py::object file_path_js = joined(os, base_path, "scripts.js");
-    bind(module, "file_path_html", file_path_html);
-    bind(module, "file_path_js", file_path_js);
+    py::bind(module, "file_path_html", file_path_html);
+    py::bind(module, "file_path_js", file_path_js);
     install(file_path_html, file_path_js);
 }
-
-PyObject* create(PyObject* spec, PyModuleDef*) { return installer_module.create(spec); }
-
-int exec(PyObject* module) { return installer_module.exec(module, initialise); }
-
-PyModuleDef_Slot slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(create)},
-    {Py_mod_exec, reinterpret_cast<void*>(exec)},
-    // Lets every interpreter reach our create slot, which refuses all but the first.
-    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
-    {0, nullptr},
-};
 
 PyModuleDef definition = {
     PyModuleDef_HEAD_INIT,
@@ -115,7 +97,7 @@ PyModuleDef definition = {
     nullptr,
     0,
     nullptr,
-    slots,
+    py::module_slots<installer_module, initialise>::table,
     nullptr,
     nullptr,
     nullptr,

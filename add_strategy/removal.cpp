@@ -4,6 +4,7 @@
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
 #include "common/py/call.hpp"
+#include "common/py/sequence.hpp"
 
 #include <array>
 #include <cstddef>
@@ -40,15 +41,11 @@ struct tokens {
 
 // Goes through the markers afresh for every line, as a Python `any` would.
 bool holds_marker(py::handle line, py::handle start_markers) {
-    py::object markers = py::object::steal(PyObject_GetIter(start_markers.ptr()));
-    while (PyObject* next = PyIter_Next(markers.get())) {
-        py::object marker = py::object::steal(next);
+    py::object markers = py::iterate(start_markers);
+    while (py::object marker = py::next(markers)) {
         if (py::check(PySequence_Contains(line.ptr(), marker.get())) == 1) {
             return true;
         }
-    }
-    if (PyErr_Occurred()) {
-        py::throw_error();
     }
     return false;
 }
@@ -64,7 +61,7 @@ std::ptrdiff_t occurrences(py::handle line, py::handle token) {
 py::object remaining_lines(py::handle lines, py::handle start_markers, const tokens& syntax) {
     py::object opening = py::str_from(syntax.opening);
     py::object closing = py::str_from(syntax.closing);
-    py::object kept = py::object::steal(PyList_New(0));
+    py::object kept = py::new_list();
     block current;
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(lines.ptr()); ++i) {
         py::handle line = PyList_GET_ITEM(lines.ptr(), i);
@@ -74,7 +71,7 @@ py::object remaining_lines(py::handle lines, py::handle start_markers, const tok
         if (current.inside()) {
             current.count(occurrences(line, opening), occurrences(line, closing));
         } else {
-            py::check(PyList_Append(kept.get(), line.ptr()));
+            py::append(kept, line);
         }
     }
     return kept;

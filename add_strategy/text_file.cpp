@@ -7,8 +7,6 @@
 namespace add_strategy {
 namespace {
 
-py::object import(const char* name) { return py::object::steal(PyImport_ImportModule(name)); }
-
 py::object open_text(py::handle file_path, const char* mode) {
     py::object mode_text = py::str_from(mode);
     return py::call(py::builtin("open"), file_path, mode_text);
@@ -30,7 +28,7 @@ py::object permission_bits(py::handle os, py::handle target) {
 
 // A new empty file of our own in `folder`; its path.
 py::object make_temporary(py::handle os, py::handle folder) {
-    py::object mkstemp = py::getattr(import("tempfile"), "mkstemp");
+    py::object mkstemp = py::getattr(py::import("tempfile"), "mkstemp");
     py::object made = py::call_with_keywords(mkstemp, {}, {{"dir", folder}});
     py::call_method(os, "close", py::object::borrow(PyTuple_GET_ITEM(made.get(), 0)));
     return py::object::borrow(PyTuple_GET_ITEM(made.get(), 1));
@@ -50,7 +48,7 @@ py::object read_lines(py::handle file_path) {
 }
 
 void write_lines(py::handle file_path, py::handle lines) {
-    py::object os = import("os");
+    py::object os = py::import("os");
     py::object os_path = py::getattr(os, "path");
     // The file a link points to is the one rewritten, as in place.
     py::object target = py::call_method(os_path, "realpath", file_path);

@@ -29,19 +29,13 @@ PyMethodDef operations[] = {
 py::process_module vantor_module(
     "Module 'Vantor' has already been imported. Re-initialisation is not supported.");
 
-void bind(py::handle module, const char* name, const py::object& value) {
-    py::check(PyModule_AddObjectRef(module.ptr(), name, value.get()));
-}
-
-py::object import(const char* name) { return py::object::steal(PyImport_ImportModule(name)); }
-
 void initialise(py::handle module) {
-    bind(module, "Rovanti", import("Rovanti"));
+    py::bind(module, "Rovanti", py::import("Rovanti"));
     for (const char* standard : {"time", "random", "os", "json"}) {
-        bind(module, standard, import(standard));
+        py::bind(module, standard, py::import(standard));
     }
-    bind(module, "datetime", py::getattr(import("datetime"), "datetime"));
-    bind(module, "Dore_Reror", import("Dore_Reror"));
+    py::bind(module, "datetime", py::getattr(py::import("datetime"), "datetime"));
+    py::bind(module, "Dore_Reror", py::import("Dore_Reror"));
     py::check(PyModule_AddFunctions(module.ptr(), operations));
     remember_own_operations(module);
 }
@@ -52,20 +46,16 @@ std::array<PyObject*, 4> own_functions{};
 constexpr std::array<const char*, 4> own_names{"Vantor_Strategy", "Vantor_Simulator",
                                                "Vantor_Percentage", "Vantor_Optimal_Base_Unit"};
 
-PyObject* create(PyObject* spec, PyModuleDef*) { return vantor_module.create(spec); }
-
-int exec(PyObject* module) { return vantor_module.exec(module, initialise); }
-
-PyModuleDef_Slot slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(create)},
-    {Py_mod_exec, reinterpret_cast<void*>(exec)},
-    // Lets every interpreter reach our create slot, which refuses all but the first.
-    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
-    {0, nullptr},
-};
-
 PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT, "Vantor", nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr,
+    PyModuleDef_HEAD_INIT,
+    "Vantor",
+    nullptr,
+    0,
+    nullptr,
+    py::module_slots<vantor_module, initialise>::table,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

@@ -12,6 +12,13 @@ namespace py {
 
 inline object str_from(const char* utf8) { return object::steal(PyUnicode_FromString(utf8)); }
 
+inline object import(const char* name) { return object::steal(PyImport_ImportModule(name)); }
+
+// Adds `value` to a module's namespace under `name`.
+inline void bind(handle module, const char* name, handle value) {
+    check(PyModule_AddObjectRef(module.ptr(), name, value.ptr()));
+}
+
 inline object getattr(handle target, const char* name) {
     return object::steal(PyObject_GetAttrString(target.ptr(), name));
 }

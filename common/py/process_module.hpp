@@ -55,4 +55,20 @@ private:
     PyObject* module_ = nullptr;
 };
 
+// The definition slots of a module whose life `Module` keeps and whose first
+// import runs `Initialise`.
+template <process_module& Module, void (*Initialise)(handle)>
+struct module_slots {
+    static PyObject* create(PyObject* spec, PyModuleDef*) { return Module.create(spec); }
+    static int exec(PyObject* module) { return Module.exec(module, Initialise); }
+
+    static inline PyModuleDef_Slot table[] = {
+        {Py_mod_create, reinterpret_cast<void*>(create)},
+        {Py_mod_exec, reinterpret_cast<void*>(exec)},
+        // Lets every interpreter reach our create slot, which refuses all but the first.
+        {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
+        {0, nullptr},
+    };
+};
+
 }  // namespace py

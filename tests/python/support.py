@@ -40,6 +40,32 @@ def import_installer():
     return Add_strategy_Vantor
 
 
+def reinitialise(module_name):
+    """Code that runs the loaded module's initialisation on a new module object,
+    as a second initialisation would, and prints the RuntimeError it raises."""
+    return textwrap.dedent(f"""
+        import ctypes, types
+        library = ctypes.PyDLL({module_name}.__file__)
+        library.PyInit_{module_name}.restype = ctypes.c_void_p
+        definition = library.PyInit_{module_name}()
+        execute = ctypes.pythonapi.PyModule_ExecDef
+        execute.argtypes = [ctypes.py_object, ctypes.c_void_p]
+        try:
+            execute(types.ModuleType({module_name!r}), definition)
+        except RuntimeError as error:
+            print(error)
+    """)
+
+
+def assert_type_errors(test, cases):
+    """Each case is (call, message): the call raises TypeError with that message."""
+    for call, message in cases:
+        with test.subTest(message):
+            with test.assertRaises(TypeError) as raised:
+                call()
+            test.assertEqual(str(raised.exception), message)
+
+
 class RecordingHost:
     """A host module that records each call as (name, args, kwargs).
 

@@ -192,11 +192,7 @@ class InsertionTest(unittest.TestCase):
                 (lambda: operation("f", "c", "t", file_path="f"),
                  f"{name}() got multiple values for keyword argument 'file_path'"),
             ]
-            for call, message in cases:
-                with self.subTest(message):
-                    with self.assertRaises(TypeError) as raised:
-                        call()
-                    self.assertEqual(str(raised.exception), message)
+            support.assert_type_errors(self, cases)
 
     def test_arguments_by_keyword(self):
         self.write(b"key\n")

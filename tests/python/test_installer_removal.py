@@ -129,11 +129,7 @@ class RemovalTest(unittest.TestCase):
                 (lambda: operation("f", [], start_markers=[]),
                  f"{name}() got multiple values for keyword argument 'start_markers'"),
             ]
-            for call, message in cases:
-                with self.subTest(message):
-                    with self.assertRaises(TypeError) as raised:
-                        call()
-                    self.assertEqual(str(raised.exception), message)
+            support.assert_type_errors(self, cases)
 
     def test_arguments_by_keyword(self):
         self.write(b"<div m>\n</div>\nkeep\n")

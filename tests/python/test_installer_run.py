@@ -281,18 +281,7 @@ class InstallationTest(unittest.TestCase):
                 self.assertEqual(read(os.path.join(page, "index.html")).count(b'"Vantor"'), 1)
 
     def test_reinitialisation_of_another_module_object_is_refused(self):
-        result = install(self.page, """
-            import ctypes, types
-            library = ctypes.PyDLL(Add_strategy_Vantor.__file__)
-            library.PyInit_Add_strategy_Vantor.restype = ctypes.c_void_p
-            definition = library.PyInit_Add_strategy_Vantor()
-            execute = ctypes.pythonapi.PyModule_ExecDef
-            execute.argtypes = [ctypes.py_object, ctypes.c_void_p]
-            try:
-                execute(types.ModuleType("Add_strategy_Vantor"), definition)
-            except RuntimeError as error:
-                print(error)
-        """)
+        result = install(self.page, support.reinitialise("Add_strategy_Vantor"))
         self.assertInstalled(result, ["Module 'Add_strategy_Vantor' has already been imported. "
                                       "Re-initialisation is not supported."])
 

@@ -60,14 +60,6 @@ class NamespaceTest(unittest.TestCase):
             sys.modules["Vantor"] = saved
 
 
-def type_error(call):
-    try:
-        call()
-    except TypeError as error:
-        return str(error)
-    raise AssertionError("no TypeError")
-
-
 class ArgumentRulesTest(unittest.TestCase):
     def test_argument_errors(self):
         V = Vantor
@@ -100,9 +92,7 @@ class ArgumentRulesTest(unittest.TestCase):
             (lambda: V.Vantor_Strategy(*range(11), liveStats=1),
              "Vantor_Strategy() got multiple values for keyword argument 'liveStats'"),
         ]
-        for call, message in cases:
-            with self.subTest(message):
-                self.assertEqual(type_error(call), message)
+        support.assert_type_errors(self, cases)
 
     def test_single_argument_operations_refuse_keywords_and_other_counts(self):
         for call in [lambda: Vantor.process_data(data={}), lambda: Vantor.read_data_from_file(),
@@ -141,20 +131,9 @@ class ImportTest(unittest.TestCase):
                                  "can only be loaded into one interpreter per process.")
 
     def test_reinitialisation_of_another_module_object_is_refused(self):
-        result = support.run_python("""
-            import ctypes, types, Vantor
-            library = ctypes.PyDLL(Vantor.__file__)
-            library.PyInit_Vantor.restype = ctypes.c_void_p
-            definition = library.PyInit_Vantor()
-            execute = ctypes.pythonapi.PyModule_ExecDef
-            execute.argtypes = [ctypes.py_object, ctypes.c_void_p]
-            try:
-                execute(types.ModuleType("Vantor"), definition)
-            except RuntimeError as error:
-                print(error)
-            execute(Vantor, definition)
-            print("same module accepted")
-        """)
+        result = support.run_python("import Vantor\n" + support.reinitialise("Vantor") + (
+            "execute(Vantor, definition)\n"
+            "print('same module accepted')\n"))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.splitlines(), [
             "Module 'Vantor' has already been imported. Re-initialisation is not supported.",

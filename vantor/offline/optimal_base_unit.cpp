@@ -1,6 +1,7 @@
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
 #include "common/py/number.hpp"
+#include "common/py/sequence.hpp"
 #include "vantor/host/rovanti.hpp"
 #include "vantor/namespace.hpp"
 #include "vantor/offline/announce.hpp"
@@ -47,24 +48,18 @@ PyObject* vantor_optimal_base_unit(PyObject* module, PyObject* args, PyObject* k
         const auto values = py::parse(parameters, args, kwargs);
         const search over{module, values[3], values[4], values[5], values[6]};
         offline::announce("Please wait while calculating the optimal base unit ...");
-        const py::object percentages = py::object::steal(PyList_New(0));
+        const py::object percentages = py::new_list();
         const py::object base_units =
             host::rovanti(module).get_base_units(values[0], values[1], values[2]);
         const py::object not_eligible = py::from_double(0.0);
-        const py::object candidates = py::object::steal(PyObject_GetIter(base_units.get()));
-        while (PyObject* next = PyIter_Next(candidates.get())) {
-            const py::object base_unit = py::object::steal(next);
-            const py::object percentage =
-                over.is_eligible(base_unit) ? over.percentage_of(base_unit) : not_eligible;
-            py::check(PyList_Append(percentages.get(), percentage.get()));
-        }
-        if (PyErr_Occurred()) {
-            py::throw_error();
+        const py::object candidates = py::iterate(base_units);
+        while (const py::object base_unit = py::next(candidates)) {
+            py::append(percentages,
+                       over.is_eligible(base_unit) ? over.percentage_of(base_unit) : not_eligible);
         }
         const py::object best = py::call(py::builtin("max"), percentages);
         const py::object index = py::call_method(percentages, "index", best);
-        const py::object chosen =
-            py::object::steal(PyObject_GetItem(base_units.get(), index.get()));
+        const py::object chosen = py::getitem(base_units, index);
         return py::object::steal(PyTuple_Pack(2, chosen.get(), best.get()));
     });
 }

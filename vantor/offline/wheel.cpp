@@ -1,6 +1,7 @@
 #include "vantor/offline/wheel.hpp"
 
 #include "common/py/call.hpp"
+#include "common/py/sequence.hpp"
 #include "vantor/offline/progression.hpp"
 
 #include <cstring>
@@ -90,11 +91,11 @@ wheel::wheel(py::handle module)
       zero_(py::object::steal(PyLong_FromLong(0))),
       thirty_six_(py::object::steal(PyLong_FromLong(pockets - 1))),
       six_(py::object::steal(PyLong_FromLong(6))),
-      covered_(py::object::steal(PyList_New(0))),
+      covered_(py::new_list()),
       module_(module) {
     for (int number : covered_numbers) {
         const py::object value = py::object::steal(PyLong_FromLong(number));
-        py::check(PyList_Append(covered_.get(), value.get()));
+        py::append(covered_, value);
     }
 }
 
@@ -127,12 +128,15 @@ bool wheel::is_standard_module(PyObject* random) const {
     if (!PyModule_CheckExact(random)) {
         return false;
     }
-    PyObject* imported = PyImport_GetModule(random_.key().get());
-    if (imported == nullptr && PyErr_Occurred()) {
-        py::throw_error();
+    PyObject* found = PyImport_GetModule(random_.key().get());
+    if (found == nullptr) {
+        if (PyErr_Occurred()) {
+            py::throw_error();
+        }
+        return false;
     }
-    Py_XDECREF(imported);
-    return imported == random;
+    const py::object imported = py::object::steal(found);
+    return imported.get() == random;
 }
 
 // instance.name as randint's code finds it, or nothing when it has none.

@@ -3,6 +3,7 @@
 #include "vantor/session/driver.hpp"
 
 #include "common/py/number.hpp"
+#include "common/py/sequence.hpp"
 #include "vantor/session/clock.hpp"
 #include "vantor/session/mode.hpp"
 #include "vantor/session/report.hpp"
@@ -12,11 +13,9 @@
 namespace vantor::session {
 namespace {
 
-py::object new_list() { return py::object::steal(PyList_New(0)); }
-
 py::object list_of(py::handle value) {
-    py::object list = new_list();
-    py::check(PyList_Append(list.get(), value.ptr()));
+    py::object list = py::new_list();
+    py::append(list, value);
     return list;
 }
 
@@ -149,8 +148,8 @@ session::session(py::handle vantor_module, const arguments& args, table::Mode mo
     cash.max_loss = py::round2(args.max_loss);
     cash.goal = py::round2(args.goal);
     cash.level_mult = py::from_long(1);
-    spins = new_list();
-    balances = new_list();
+    spins = py::new_list();
+    balances = py::new_list();
 }
 
 void run(py::handle module, const arguments& args) {

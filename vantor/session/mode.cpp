@@ -1,6 +1,7 @@
 #include "vantor/session/mode.hpp"
 
 #include "common/py/number.hpp"
+#include "common/py/sequence.hpp"
 #include "vantor/namespace.hpp"
 
 namespace vantor::session {
@@ -11,8 +12,7 @@ namespace {
 py::object form_mode(py::handle module) {
     py::object os = global(module, "os");
     py::object path = py::getattr(os, "path");
-    py::object appdata = py::object::steal(
-        PyObject_GetItem(py::getattr(os, "environ").get(), py::str_from("APPDATA").get()));
+    py::object appdata = py::getitem(py::getattr(os, "environ"), py::str_from("APPDATA"));
     py::object user_data_path =
         py::call_method(path, "join", appdata, py::str_from("Quorvane_Roulette"));
     py::call_with_keywords(py::getattr(os, "makedirs"), {user_data_path},
@@ -42,7 +42,7 @@ table::Mode mode_of(py::handle number) {
     if (size == 0) {
         return table::Mode::ftw;
     }
-    py::object first = py::object::steal(PyObject_GetItem(number.ptr(), py::from_long(0).get()));
+    py::object first = py::getitem(number, py::from_long(0));
     py::object text = py::call_method(py::call_method(py::str(first), "strip"), "lower");
     if (py::equal(text, py::str_from("fixed-high"))) {
         return table::Mode::fixed_high;

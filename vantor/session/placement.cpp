@@ -1,6 +1,7 @@
 #include "vantor/session/placement.hpp"
 
 #include "common/py/number.hpp"
+#include "common/py/sequence.hpp"
 #include "vantor/session/clock.hpp"
 
 #include <array>
@@ -58,19 +59,6 @@ double as_double(py::handle value) {
     return converted;
 }
 
-py::object item(py::handle container, py::handle key) {
-    return py::object::steal(PyObject_GetItem(container.ptr(), key.ptr()));
-}
-
-// The next item, or an empty object once the iterator is exhausted.
-py::object next(py::handle iterator) {
-    PyObject* value = PyIter_Next(iterator.ptr());
-    if (value == nullptr && PyErr_Occurred()) {
-        py::throw_error();
-    }
-    return value == nullptr ? py::object() : py::object::steal(value);
-}
-
 // `first, second = value`, with the interpreter's own errors.
 std::pair<py::object, py::object> unpack_two(py::handle value) {
     PyObject* iterator = PyObject_GetIter(value.ptr());
@@ -86,14 +74,14 @@ std::pair<py::object, py::object> unpack_two(py::handle value) {
     py::object items = py::object::steal(iterator);
     std::array<py::object, 2> values;
     for (std::size_t got = 0; got < values.size(); ++got) {
-        values[got] = next(items);
+        values[got] = py::next(items);
         if (!values[got]) {
             PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)",
                          static_cast<Py_ssize_t>(got));
             py::throw_error();
         }
     }
-    if (next(items)) {
+    if (py::next(items)) {
         PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
         py::throw_error();
     }
@@ -104,8 +92,8 @@ std::pair<py::object, py::object> unpack_two(py::handle value) {
 template <class Body>
 void repeat(py::handle count, Body&& body) {
     py::object times = py::call(py::builtin("range"), count);
-    py::object iterator = py::object::steal(PyObject_GetIter(times.get()));
-    while (next(iterator)) {
+    py::object iterator = py::iterate(times);
+    while (py::next(iterator)) {
         body();
     }
 }
@@ -153,8 +141,8 @@ bool placement::table_limit_ok(py::handle kind, py::handle stake) const {
     require_str_or_none(kind);
     py::object rounded = py::round2(py::from_double(as_double(stake)));
     py::object limits = rovanti_.max_bets(at_);
-    py::object position = item(max_index_, kind);
-    return py::less_equal(rounded, item(limits, position));
+    py::object position = py::getitem(max_index_, kind);
+    return py::less_equal(rounded, py::getitem(limits, position));
 }
 
 bool placement::place_area(py::handle amount, const click_action& click, py::handle kind_for_limit,
@@ -181,8 +169,8 @@ void placement::place_by_counts(py::handle amount, const click_action& click, py
                                 py::handle initial_balance) const {
     py::object counts = rovanti_.find_best_combination(at_, amount);
     py::object pairs = py::call_method(counts, "items");
-    py::object iterator = py::object::steal(PyObject_GetIter(pairs.get()));
-    while (py::object pair = next(iterator)) {
+    py::object iterator = py::iterate(pairs);
+    while (py::object pair = py::next(iterator)) {
         auto [chip, clicks] = unpack_two(pair);
         rovanti_.click_at_base_unit(at_, chip, balance, initial_balance);
         repeat(clicks, [&] {
@@ -205,13 +193,13 @@ void placement::place_with_doubles(py::handle amount, const click_action& click,
     py::object zero = py::from_long(0);
     for (Py_ssize_t i = 0; i < positions; ++i) {
         py::object index = py::from_long(i);
-        if (py::not_equal(item(bets, index), zero)) {
-            rovanti_.click_at_base_unit(at_, item(bets, index), balance, initial_balance);
+        if (py::not_equal(py::getitem(bets, index), zero)) {
+            rovanti_.click_at_base_unit(at_, py::getitem(bets, index), balance, initial_balance);
             click(rovanti_, at_);
             pause(module_, 0.05);
         }
-        if (py::not_equal(item(doubles, index), zero)) {
-            repeat(item(doubles, index), [&] {
+        if (py::not_equal(py::getitem(doubles, index), zero)) {
+            repeat(py::getitem(doubles, index), [&] {
                 const bool slow_table = py::equal(at_.casino, py::str_from("Stake_us"));
                 pause(module_, slow_table ? 0.5 : 0.2);
                 rovanti_.click_at_double(at_, initial_balance);

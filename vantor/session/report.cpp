@@ -1,6 +1,7 @@
 #include "vantor/session/report.hpp"
 
 #include "common/py/number.hpp"
+#include "common/py/sequence.hpp"
 #include "vantor/namespace.hpp"
 #include "vantor/session/clock.hpp"
 
@@ -50,12 +51,12 @@ void report(const session& s) {
     s.rovanti.save_balance(s.spins);
     s.rovanti.save_balance(s.balances);
 
-    py::object record = py::object::steal(PyList_New(0));
+    py::object record = py::new_list();
     for (py::handle field :
          {py::handle(formatted_date), s.at.casino, py::handle(s.label), py::handle(cash.base_unit),
           py::handle(cash.initial_balance), py::handle(cash.goal), py::handle(cash.balance),
           py::handle(outcome), py::handle(total_time)}) {
-        py::check(PyList_Append(record.get(), field.ptr()));
+        py::append(record, field);
     }
     s.rovanti.save_data(record);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/py/object.hpp"
+#include "common/py/sequence.hpp"
 #include "vantor/host/dore_reror.hpp"
 #include "vantor/host/rovanti.hpp"
 #include "vantor/session/ladder.hpp"
@@ -51,8 +52,8 @@ struct session {
 // A point of the balance series: the spins read so far, and the balance.
 inline void add_point(const session& s) {
     py::object spins_read = py::object::steal(PyLong_FromLongLong(s.spin - 1));
-    py::check(PyList_Append(s.spins.get(), spins_read.get()));
-    py::check(PyList_Append(s.balances.get(), s.cash.balance.get()));
+    py::append(s.spins, spins_read);
+    py::append(s.balances, s.cash.balance);
 }
 
 }  // namespace vantor::session

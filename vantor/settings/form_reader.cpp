@@ -2,6 +2,7 @@
 #include "common/py/boundary.hpp"
 #include "common/py/closing.hpp"
 #include "common/py/number.hpp"
+#include "common/py/sequence.hpp"
 #include "vantor/namespace.hpp"
 #include "vantor/operations.hpp"
 
@@ -33,7 +34,7 @@ py::object chosen_text(py::handle data) {
         if (py::check(PySequence_Contains(data.ptr(), key.get())) == 0) {
             continue;
         }
-        py::object value = py::object::steal(PyObject_GetItem(data.ptr(), key.get()));
+        py::object value = py::getitem(data, key);
         py::object stripped = py::call_method(py::str(value), "strip");
         if (py::truth(stripped)) {
             return py::call_method(stripped, "lower");
