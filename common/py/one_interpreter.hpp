@@ -1,9 +1,11 @@
 // Our modules keep process-wide state, so each may live in one interpreter of
-// a process only: the first interpreter that creates it owns it.
+// a process only: the first interpreter that creates it owns it. Interpreters
+// with their own GIL may import at the same moment, so the claim is atomic.
 #pragma once
 
 #include "common/py/object.hpp"
 
+#include <atomic>
 #include <cstdint>
 
 namespace py {
@@ -16,21 +18,19 @@ public:
         if (current == -1) {
             return false;
         }
-        if (owner_ == -1) {
-            owner_ = current;
+        std::int64_t expected = unowned;
+        if (owner_.compare_exchange_strong(expected, current) || expected == current) {
             return true;
         }
-        if (owner_ != current) {
-            PyErr_SetString(PyExc_ImportError,
-                            "Interpreter change detected - this module can only be loaded "
-                            "into one interpreter per process.");
-            return false;
-        }
-        return true;
+        PyErr_SetString(PyExc_ImportError,
+                        "Interpreter change detected - this module can only be loaded "
+                        "into one interpreter per process.");
+        return false;
     }
 
 private:
-    std::int64_t owner_ = -1;
+    static constexpr std::int64_t unowned = -1;
+    std::atomic<std::int64_t> owner_{unowned};
 };
 
 }  // namespace py

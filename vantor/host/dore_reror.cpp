@@ -3,7 +3,7 @@
 namespace vantor::host {
 
 live_graph::live_graph(py::handle module, py::handle label, py::handle initial_balance) {
-    py::object constructor = py::getattr(global(module, "Dore_Reror"), "LiveGraph");
+    py::object constructor = py::getattr(py::global(module, "Dore_Reror"), "LiveGraph");
     py::object title = py::str_from("Live Stats");
     py::object icon = py::str_from("assets/Rovanti_logo.ico");
     window_ = py::call(constructor, title, label, icon, initial_balance);

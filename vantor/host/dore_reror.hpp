@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/py/call.hpp"
-#include "vantor/namespace.hpp"
+#include "common/py/module_globals.hpp"
 
 namespace vantor::host {
 

@@ -33,6 +33,12 @@ py::object rovanti::optimize_bet_placement(const table_id& at, py::handle amount
                 amount, at.version);
 }
 
+bool rovanti::is_old_way(py::handle plan) { return py::equal(plan, py::str_from("Old way")); }
+
+double rovanti::double_press_pause(const table_id& at) {
+    return py::equal(at.casino, py::str_from("Stake_us")) ? 0.5 : 0.2;
+}
+
 py::object rovanti::find_best_combination(const table_id& at, py::handle amount) const {
     return call("find_best_combination", at.casino, at.table, at.currency, amount, at.version);
 }

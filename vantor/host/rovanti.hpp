@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/py/call.hpp"
-#include "vantor/namespace.hpp"
+#include "common/py/module_globals.hpp"
 
 namespace vantor::host {
 
@@ -31,6 +31,11 @@ public:
 
     // Chip plans and clicks.
     py::object optimize_bet_placement(const table_id& at, py::handle amount) const;
+    // The plan that means: place by chip counts (find_best_combination).
+    static bool is_old_way(py::handle plan);
+    // Seconds to wait before each press of the table's double button, which
+    // one casino's page takes longer to accept.
+    static double double_press_pause(const table_id& at);
     py::object find_best_combination(const table_id& at, py::handle amount) const;
     void click_at_base_unit(const table_id& at, py::handle chip, py::handle balance,
                             py::handle initial_balance) const;
@@ -58,7 +63,7 @@ public:
 
 private:
     py::object operation(const char* name) const {
-        return py::getattr(global(module_, "Rovanti"), name);
+        return py::getattr(py::global(module_, "Rovanti"), name);
     }
     template <class... Args>
     py::object call(const char* name, const Args&... args) const {

@@ -1,81 +1,64 @@
 #include "vantor/offline/generic_run.hpp"
 
 #include "common/py/number.hpp"
-#include "vantor/offline/progression.hpp"
-
-#include <array>
-#include <cstddef>
 
 namespace vantor::offline {
-namespace {
 
-class amounts {
-public:
-    explicit amounts(py::handle base_unit)
-        : base_unit_(base_unit), eight_(py::from_long(8)), thirty_six_(py::from_long(36)) {
-        for (std::size_t step = 0; step < steps; ++step) {
-            multipliers_[step] = py::from_long(progression[step]);
-        }
+generic_run::generic_run(const run_arguments& given)
+    : base_unit_(given.base_unit), eight_(py::from_long(8)), thirty_six_(py::from_long(36)) {
+    for (std::size_t step = 0; step < core::steps; ++step) {
+        multipliers_[step] = py::from_long(core::progression[step]);
     }
+    start_ = py::round2(given.initial_balance);
+    max_loss_ = py::round2(given.max_loss);
+    goal_ = py::round2(given.goal);
+    balance_ = start_;
+    bet_ = bet(step_);
+}
 
-    // round(8 * base_unit * prog[step], 2)
-    py::object bet(std::size_t step) const {
-        return py::round2(py::multiply(py::multiply(eight_, base_unit_), multipliers_[step]));
+py::object generic_run::bet(std::size_t step) const {
+    return py::round2(py::multiply(py::multiply(eight_, base_unit_), multipliers_[step]));
+}
+
+py::object generic_run::payout(std::size_t step) const {
+    return py::multiply(py::multiply(thirty_six_, base_unit_), multipliers_[step]);
+}
+
+// Each side of a comparison is its own statement, so that the left one is
+// computed first, as the interpreter does.
+bool generic_run::goes_on() const {
+    const py::object after = py::subtract(balance_, bet_);
+    const py::object floor = py::subtract(start_, max_loss_);
+    if (!py::greater_equal(after, floor)) {
+        return false;
     }
+    const py::object target = py::add(start_, goal_);
+    return py::less(balance_, target);
+}
 
-    // 36 * base_unit * prog[step]
-    py::object payout(std::size_t step) const {
-        return py::multiply(py::multiply(thirty_six_, base_unit_), multipliers_[step]);
+void generic_run::stake() { balance_ = py::round2(py::subtract(balance_, py::round2(bet_))); }
+
+void generic_run::settle(bool hit) {
+    if (hit) {
+        balance_ = py::round2(py::add(balance_, payout(step_)));
+        step_ = 0;
+    } else {
+        step_ = core::step_after_miss(step_);
     }
+    bet_ = bet(step_);
+}
 
-private:
-    py::handle base_unit_;
-    py::object eight_;
-    py::object thirty_six_;
-    std::array<py::object, steps> multipliers_;
-};
-
-}  // namespace
-
-outcome play_generic(const run_arguments& given, const wheel& wheel) {
-    const amounts amount(given.base_unit);
-    const py::object start = py::round2(given.initial_balance);
-    const py::object max_loss = py::round2(given.max_loss);
-    const py::object goal = py::round2(given.goal);
-    py::object balance = start;
-    std::size_t step = 0;
-    py::object bet = amount.bet(step);
-    // Each side of a comparison is its own statement, so that the left one is
-    // computed first, as the interpreter does.
-    const auto may_stake = [&] {
-        const py::object after = py::subtract(balance, bet);
-        const py::object floor = py::subtract(start, max_loss);
-        return py::greater_equal(after, floor);
-    };
-    const auto short_of_goal = [&] {
-        const py::object target = py::add(start, goal);
-        return py::less(balance, target);
-    };
-    while (may_stake() && short_of_goal()) {
-        balance = py::round2(py::subtract(balance, py::round2(bet)));
-        if (wheel.spin()) {
-            balance = py::round2(py::add(balance, amount.payout(step)));
-            step = 0;
-        } else {
-            step = step_after_miss(step);
-        }
-        bet = amount.bet(step);
+core::outcome generic_run::end() const {
+    const py::object target = py::add(start_, goal_);
+    if (py::greater_equal(balance_, target)) {
+        return core::outcome::yes;
     }
-    const py::object target = py::add(start, goal);
-    if (py::greater_equal(balance, target)) {
-        return outcome::yes;
-    }
-    const py::object after = py::subtract(balance, bet);
-    const py::object floor = py::subtract(start, max_loss);
+    const py::object after = py::subtract(balance_, bet_);
+    const py::object floor = py::subtract(start_, max_loss_);
     if (py::less(after, floor)) {
-        return outcome::no;
+        return core::outcome::no;
     }
-    return outcome::neither;
+    return core::outcome::neither;
 }
 
 }  // namespace vantor::offline

@@ -1,14 +1,26 @@
-// The share of successful runs among 10000, in percent: what
-// Vantor_Percentage returns once its announcement is made or skipped.
+// The share of successful runs among 10000, in percent, as Vantor_Percentage
+// computes it.
 #pragma once
 
+#include "common/py/function_identity.hpp"
 #include "common/py/object.hpp"
 #include "vantor/offline/generic_run.hpp"
 
 namespace vantor::offline {
 
-// Each run goes to the namespace's Vantor_Simulator, looked up afresh, or
-// straight to its core while that is still the module's own function.
-py::object success_percentage(py::handle module, const run_arguments& given);
+// The module's own functions, which a sibling runs straight through their
+// C++ code while the namespace still holds them.
+struct own_functions {
+    py::own_function simulator;
+    py::own_function percentage;
+};
+
+// Announced unless already_checked is true.
+py::object percentage(py::handle module, const run_arguments& given, py::handle already_checked,
+                      const own_functions& own);
+
+// Each run goes to the namespace's Vantor_Simulator, looked up afresh.
+py::object success_percentage(py::handle module, const run_arguments& given,
+                              const own_functions& own);
 
 }  // namespace vantor::offline

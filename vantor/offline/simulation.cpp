@@ -9,7 +9,7 @@ namespace {
 
 // An exact int (or bool, which computes as one) within long long, or an
 // exact float.
-std::optional<money> native_money(py::handle value) {
+std::optional<core::money> native_money(py::handle value) {
     PyObject* object = value.ptr();
     if (PyFloat_CheckExact(object)) {
         return PyFloat_AS_DOUBLE(object);
@@ -22,10 +22,10 @@ std::optional<money> native_money(py::handle value) {
     if (overflow != 0) {
         return std::nullopt;
     }
-    return money{static_cast<std::int64_t>(whole)};
+    return core::money{static_cast<std::int64_t>(whole)};
 }
 
-std::optional<native_plan> native_plan_of(const run_arguments& given) {
+std::optional<core::native_plan> native_plan_of(const run_arguments& given) {
     const auto base_unit = native_money(given.base_unit);
     const auto initial_balance = native_money(given.initial_balance);
     const auto goal = native_money(given.goal);
@@ -33,48 +33,38 @@ std::optional<native_plan> native_plan_of(const run_arguments& given) {
     if (!base_unit || !initial_balance || !goal || !max_loss) {
         return std::nullopt;
     }
-    return make_plan(*base_unit, *initial_balance, *goal, *max_loss);
-}
-
-// Each spin a call of randint through the namespace.
-template <class Number>
-outcome play_plain(const plan<Number>& amounts, const wheel& wheel) {
-    run<Number> state(amounts);
-    if (state.goes_on()) {
-        wheel.spin_until([&](bool hit) {
-            state.spin(hit);
-            return state.goes_on();
-        });
-    }
-    return state.end();
+    return core::make_plan(*base_unit, *initial_balance, *goal, *max_loss);
 }
 
 }  // namespace
 
 simulation::simulation(const run_arguments& given) : given_(given), plan_(native_plan_of(given)) {}
 
-outcome simulation::play(const wheel& wheel) const {
+core::outcome simulation::play(wheel& wheel) const {
     if (!plan_) {
-        return play_generic(given_, wheel);
+        // Its arithmetic may run Python code, which must see the generator.
+        wheel.hand_back();
+        generic_run run(given_);
+        wheel.play(run, false);
+        return run.end();
     }
-    const generator* untouched = wheel.untouched_generator();
+    wheel.prepare();
     return std::visit(
         [&](const auto& amounts) {
-            if (untouched) {
-                return offline::play(amounts, [&] { return untouched->spin(); });
-            }
-            return play_plain(amounts, wheel);
+            core::run state(amounts);
+            wheel.play(state, true);
+            return state.end();
         },
         *plan_);
 }
 
-py::object outcome_object(outcome result) {
+py::object outcome_object(core::outcome result) {
     switch (result) {
-    case outcome::yes:
+    case core::outcome::yes:
         return py::str_from("yes");
-    case outcome::no:
+    case core::outcome::no:
         return py::str_from("no");
-    case outcome::neither:
+    case core::outcome::neither:
         break;
     }
     return py::none();

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "common/py/object.hpp"
+#include "vantor/core/offline_plan.hpp"
+#include "vantor/core/offline_run.hpp"
 #include "vantor/offline/generic_run.hpp"
-#include "vantor/offline/plan.hpp"
-#include "vantor/offline/play.hpp"
 #include "vantor/offline/wheel.hpp"
 
 #include <optional>
@@ -19,14 +19,14 @@ public:
     // The arguments are borrowed: the caller keeps them alive.
     explicit simulation(const run_arguments& given);
 
-    outcome play(const wheel& wheel) const;
+    core::outcome play(wheel& wheel) const;
 
 private:
     run_arguments given_;
-    std::optional<native_plan> plan_;
+    std::optional<core::native_plan> plan_;
 };
 
 // What Vantor_Simulator returns for an outcome: "yes", "no" or None.
-py::object outcome_object(outcome result);
+py::object outcome_object(core::outcome result);
 
 }  // namespace vantor::offline

@@ -1,23 +1,14 @@
-#include "common/py/arguments.hpp"
-#include "common/py/boundary.hpp"
+#include "vantor/offline/simulator.hpp"
+
 #include "vantor/offline/simulation.hpp"
-#include "vantor/operations.hpp"
+#include "vantor/offline/wheel.hpp"
 
-namespace vantor {
-namespace {
+namespace vantor::offline {
 
-constexpr py::signature<4> parameters{
-    "Vantor_Simulator", {"base_unit", "initial_balance", "goal", "max_loss"}, 4};
-
-}  // namespace
-
-PyObject* vantor_simulator(PyObject* module, PyObject* args, PyObject* kwargs) {
-    return py::guarded([&] {
-        const auto values = py::parse(parameters, args, kwargs);
-        const offline::simulation run({values[0], values[1], values[2], values[3]});
-        const offline::wheel wheel(module);
-        return offline::outcome_object(run.play(wheel));
-    });
+py::object simulate(py::handle module, const run_arguments& given) {
+    const simulation run(given);
+    wheel spins(module);
+    return handing_back(spins, [&] { return outcome_object(run.play(spins)); });
 }
 
-}  // namespace vantor
+}  // namespace vantor::offline

@@ -2,6 +2,7 @@
 
 #include "common/py/boundary.hpp"
 #include "common/py/call.hpp"
+#include "common/py/sequence.hpp"
 
 #include <memory>
 
@@ -55,7 +56,7 @@ spin_loop::spin_loop(py::handle module) {
     const py::object definitions = py::object::steal(PyDict_New());
     py::object::steal(
         PyEval_EvalCode(code.get(), PyModule_GetDict(module.ptr()), definitions.get()));
-    loop_ = py::object::borrow(PyDict_GetItemString(definitions.get(), "spins"));
+    loop_ = py::getitem(definitions, py::str_from("spins"));
     auto cell = std::make_unique<slot>();
     current_ = py::object::steal(PyCapsule_New(cell.get(), nullptr, free_slot));
     cell.release();

@@ -1,80 +1,124 @@
-// The simulated wheel: each spin is one random.randint(0, 36) of the `random`
-// that the module's namespace holds at that moment.
+// The simulated wheel: each spin stands for one random.randint(0, 36) of the
+// `random` that the module's namespace holds at that moment.
+//
+// While that randint would only draw from the shared generator, the wheel
+// draws natively from a copy of the generator's state, and puts the state
+// back before any Python code can see it. Every millisecond or so of spins
+// it stops at a checkpoint, where a call of randint would let the interpreter
+// in: the state goes back, pending signal handlers run, other threads get the
+// interpreter lock, and the native draws go on only if they are still
+// allowed. Otherwise each spin is a call of randint, made by a loop of Python
+// code, where the interpreter does all of that itself.
 #pragma once
 
-#include "common/py/object.hpp"
-#include "vantor/namespace.hpp"
+#include "common/py/closing.hpp"
+#include "vantor/core/mersenne_twister.hpp"
+#include "vantor/core/progression.hpp"
+#include "vantor/offline/shared_generator.hpp"
 #include "vantor/offline/spin_loop.hpp"
 
 #include <optional>
-#include <utility>
 
 namespace vantor::offline {
-
-// The standard module's shared generator, drawn from as randint(0, 36) draws
-// from it: getrandbits(6) until the value is below 37.
-class generator {
-public:
-    generator(py::object instance, PyCFunction getrandbits, py::handle six)
-        : instance_(std::move(instance)), getrandbits_(getrandbits), six_(six) {}
-
-    // One spin; whether it landed on a covered number.
-    bool spin() const;
-
-private:
-    Py_ssize_t draw() const;
-
-    py::object instance_;
-    PyCFunction getrandbits_;
-    py::handle six_;
-};
 
 class wheel {
 public:
     explicit wheel(py::handle module);
 
-    // The generator itself, while randint(0, 36) would do nothing but draw
-    // from it: the namespace's `random` is the standard module, and nothing on
-    // the way from its randint to getrandbits is replaced, patched or
-    // shadowed; NULL otherwise. Only Python code can change the answer, so it
-    // is kept until Python code may have run: a spin through randint does
-    // that, and so does whatever the caller reports with recheck().
-    const generator* untouched_generator() const;
-
-    void recheck() const { verdict_.reset(); }
-
-    // One spin through the namespace: random.randint(0, 36), then whether the
-    // result is in the covered numbers.
-    bool spin() const;
-
-    // Spins through the namespace, as many as after_draw(hit) asks for by
-    // returning true.
-    template <class AfterDraw>
-    void spin_until(AfterDraw&& after_draw) const {
-        recheck();
-        auto settle = [&](PyObject* result) { return after_draw(covers(result)); };
-        loop().run(settle);
+    // Plays `run` (core::run or generic_run) to its end: while it goes_on(),
+    // stake(), spin, settle(hit). Native draws only for a run whose own
+    // arithmetic runs no Python code.
+    template <class Run>
+    void play(Run& run, bool native_allowed) {
+        while (run.goes_on()) {
+            run.stake();
+            if (!native_allowed || !draws_natively()) {
+                spin_through_randint(run);
+                return;
+            }
+            run.settle(core::is_covered(native_->draws.next()));
+            pace();
+        }
     }
 
+    // At the start of each run: whether to draw natively is decided again at
+    // its first spin, unless the wheel still draws natively (then no Python
+    // code has run since).
+    void prepare() { choose_ = !native_; }
+
+    // Puts the generator's state back where Python code sees it: before
+    // Python code runs, and before the operation returns.
+    void hand_back();
+
 private:
+    // About a millisecond of native spins.
+    static constexpr int spins_between_checkpoints = 1 << 16;
+
+    struct native_state {
+        shared_generator generator;
+        core::pocket_draws draws;
+    };
+
+    bool draws_natively() {
+        if (choose_) {
+            choose_ = false;
+            take_if_untouched();
+        }
+        return native_.has_value();
+    }
+    void pace() {
+        if (--until_checkpoint_ == 0) {
+            checkpoint();
+        }
+    }
+    void checkpoint();
+    void take_if_untouched();
+
+    // The rest of the run, staked for its next spin, through randint.
+    template <class Run>
+    void spin_through_randint(Run& run) {
+        hand_back();
+        auto after_draw = [&](PyObject* result) {
+            run.settle(covers(result));
+            if (!run.goes_on()) {
+                return false;
+            }
+            run.stake();
+            return true;
+        };
+        loop().run(after_draw);
+    }
     // `result in winning_numbers`.
     bool covers(PyObject* result) const;
-    const spin_loop& loop() const;
-    std::optional<generator> find_untouched_generator() const;
-    bool is_standard_module(PyObject* random) const;
-    py::object attribute_of(PyObject* instance, const py::object& name) const;
-    bool finds_own_method(PyObject* instance, const py::object& name, PyObject* module_dict,
-                          const char* code_name) const;
-    PyCFunction own_getrandbits(PyObject* instance) const;
+    const spin_loop& loop();
 
-    global_name random_;
-    // Made once: the plain spin looks `randint` up every time.
-    py::object randint_, inst_, Random_, index_, randrange_, randbelow_, getrandbits_;
-    py::object zero_, thirty_six_, six_;
-    py::object covered_;
     py::handle module_;
-    mutable std::optional<spin_loop> loop_;  // made at the first run that needs it
-    mutable std::optional<std::optional<generator>> verdict_;
+    generator_finder finder_;
+    py::object covered_;
+    std::optional<spin_loop> loop_;  // made at the first run that needs it
+    std::optional<native_state> native_;
+    bool choose_ = true;
+    int until_checkpoint_ = spins_between_checkpoints;
 };
+
+// Runs `body` on the wheel, then hands the generator's state back on every
+// path, keeping the exception being raised as it was.
+template <class Body>
+py::object handing_back(wheel& spins, Body&& body) {
+    py::object result;
+    try {
+        result = body();
+    } catch (const py::error_already_set&) {
+        py::held_exception failure;
+        try {
+            spins.hand_back();
+        } catch (const py::error_already_set&) {
+            failure.raise_current_with_context();
+        }
+        failure.raise_again();
+    }
+    spins.hand_back();
+    return result;
+}
 
 }  // namespace vantor::offline

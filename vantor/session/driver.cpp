@@ -5,10 +5,10 @@
 #include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
 #include "vantor/session/clock.hpp"
-#include "vantor/session/mode.hpp"
 #include "vantor/session/report.hpp"
 #include "vantor/session/results.hpp"
 #include "vantor/session/stakes.hpp"
+#include "vantor/settings/session_mode.hpp"
 
 namespace vantor::session {
 namespace {
@@ -92,11 +92,10 @@ void play(session& s) {
             return;
         }
         py::object unit_amt = unit_amount(cash);
-        const Area area = s.ladder.prepare(s.recent);
+        const core::area area = s.ladder.prepare(s.recent);
         const click_action clicker(area);
-        py::object kind = kind_for_limit(area.key);
         py::object stake = py::object::steal(PyNumber_Float(unit_amt.get()));
-        if (!s.placer.table_limit_ok(kind, stake)) {
+        if (!s.placer.table_limit_ok(area.key, stake)) {
             return;
         }
         if (py::less(py::subtract(cash.balance, unit_amt), loss_floor(cash))) {
@@ -109,7 +108,8 @@ void play(session& s) {
                 s.graph->update_graph(s.label, s.spins, s.balances, unit_amt);
                 s.graph->keep_alive();
             }
-            if (!s.placer.place_area(unit_amt, clicker, kind, cash.balance, cash.initial_balance)) {
+            if (!s.placer.place_area(unit_amt, clicker, area.key, cash.balance,
+                                     cash.initial_balance)) {
                 return;
             }
             take_stake(cash, unit_amt);
@@ -132,7 +132,7 @@ void play(session& s) {
 
 }  // namespace
 
-session::session(py::handle vantor_module, const arguments& args, table::Mode mode)
+session::session(py::handle vantor_module, const arguments& args, core::hilo_mode mode)
     : module(vantor_module),
       at{args.casino, args.table, args.currency, args.version},
       rovanti(vantor_module),
@@ -153,7 +153,7 @@ session::session(py::handle vantor_module, const arguments& args, table::Mode mo
 }
 
 void run(py::handle module, const arguments& args) {
-    session s(module, args, resolve_mode(module, args.number));
+    session s(module, args, settings::resolve_mode(module, args.number));
     wait_out_light(s);
     if (py::truth(args.live_stats)) {
         open_graph(s);

@@ -11,46 +11,6 @@
 namespace vantor::session {
 namespace {
 
-// Indexed by PayoutKey.
-constexpr std::array<const char*, 7> KIND_MAP{
-    "even_chance", "dozen_or_column", "double_street", "corner", "street", "split", "straight_up",
-};
-
-struct limit_position {
-    const char* kind;
-    long position;
-};
-
-constexpr std::array<limit_position, 7> MAX_INDEX{{
-    {"straight_up", 0},
-    {"split", 1},
-    {"street", 2},
-    {"corner", 3},
-    {"double_street", 4},
-    {"dozen_or_column", 5},
-    {"even_chance", 6},
-}};
-
-py::object make_max_index() {
-    py::object table = py::object::steal(PyDict_New());
-    for (const limit_position& entry : MAX_INDEX) {
-        py::object position = py::from_long(entry.position);
-        py::check(PyDict_SetItemString(table.get(), entry.kind, position.get()));
-    }
-    return table;
-}
-
-// A limit kind is a str or None; anything else is refused before the host
-// is asked.
-void require_str_or_none(py::handle kind) {
-    if (kind.ptr() == Py_None || PyUnicode_Check(kind.ptr())) {
-        return;
-    }
-    PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", "str",
-                 Py_TYPE(kind.ptr())->tp_name);
-    py::throw_error();
-}
-
 double as_double(py::handle value) {
     const double converted = PyFloat_AsDouble(value.ptr());
     if (converted == -1.0 && PyErr_Occurred()) {
@@ -100,63 +60,57 @@ void repeat(py::handle count, Body&& body) {
 
 }  // namespace
 
-py::object kind_for_limit(PayoutKey key) {
-    return py::str_from(KIND_MAP[static_cast<std::size_t>(key)]);
-}
-
 void click_action::operator()(const host::rovanti& rovanti, const host::table_id& at) const {
     switch (area_.key) {
-    case PayoutKey::even:
-        if (area_.side == table::Side::high) {
+    case core::payout_key::even:
+        if (area_.chosen_side == core::side::high) {
             rovanti.click_on_second_half(at);
         } else {
             rovanti.click_on_first_half(at);
         }
         return;
-    case PayoutKey::dozen:
+    case core::payout_key::dozen:
         rovanti.click_on_twelve(at, py::from_long(area_.target));
         return;
-    case PayoutKey::six:
+    case core::payout_key::six:
         rovanti.click_on_six(at, py::from_long(area_.target));
         return;
-    case PayoutKey::corner:
+    case core::payout_key::corner:
         rovanti.click_on_square(at, py::from_long(area_.target));
         return;
-    case PayoutKey::street:
+    case core::payout_key::street:
         rovanti.click_on_triple(at, py::from_long(area_.target));
         return;
-    case PayoutKey::split:
+    case core::payout_key::split:
         rovanti.click_on_cheval(at, py::from_long(area_.target), py::from_long(area_.second));
         return;
-    case PayoutKey::single:
+    case core::payout_key::single:
         rovanti.click_on_number(at, py::from_long(area_.target));
         return;
     }
 }
 
 placement::placement(py::handle module, const host::table_id& at)
-    : module_(module), rovanti_(module), at_(at), max_index_(make_max_index()) {}
+    : module_(module), rovanti_(module), at_(at) {}
 
-bool placement::table_limit_ok(py::handle kind, py::handle stake) const {
-    require_str_or_none(kind);
+bool placement::table_limit_ok(core::payout_key kind, py::handle stake) const {
     py::object rounded = py::round2(py::from_double(as_double(stake)));
     py::object limits = rovanti_.max_bets(at_);
-    py::object position = py::getitem(max_index_, kind);
+    py::object position = py::from_long(core::limit_position(kind));
     return py::less_equal(rounded, py::getitem(limits, position));
 }
 
-bool placement::place_area(py::handle amount, const click_action& click, py::handle kind_for_limit,
+bool placement::place_area(py::handle amount, const click_action& click, core::payout_key kind,
                            py::handle balance, py::handle initial_balance) const {
-    require_str_or_none(kind_for_limit);
     py::object amt = py::round2(amount);
     if (py::less_equal(amt, py::from_long(0))) {
         return true;
     }
-    if (!table_limit_ok(kind_for_limit, amt)) {
+    if (!table_limit_ok(kind, amt)) {
         return false;
     }
     py::object plan = rovanti_.optimize_bet_placement(at_, amt);
-    if (py::equal(plan, py::str_from("Old way"))) {
+    if (host::rovanti::is_old_way(plan)) {
         place_by_counts(amt, click, balance, initial_balance);
     } else {
         place_with_doubles(amt, click, balance, initial_balance);
@@ -191,6 +145,7 @@ void placement::place_with_doubles(py::handle amount, const click_action& click,
         py::throw_error();
     }
     py::object zero = py::from_long(0);
+    const double pause_before_double = host::rovanti::double_press_pause(at_);
     for (Py_ssize_t i = 0; i < positions; ++i) {
         py::object index = py::from_long(i);
         if (py::not_equal(py::getitem(bets, index), zero)) {
@@ -200,8 +155,7 @@ void placement::place_with_doubles(py::handle amount, const click_action& click,
         }
         if (py::not_equal(py::getitem(doubles, index), zero)) {
             repeat(py::getitem(doubles, index), [&] {
-                const bool slow_table = py::equal(at_.casino, py::str_from("Stake_us"));
-                pause(module_, slow_table ? 0.5 : 0.2);
+                pause(module_, pause_before_double);
                 rovanti_.click_at_double(at_, initial_balance);
             });
         }

@@ -3,24 +3,21 @@
 #pragma once
 
 #include "common/py/object.hpp"
+#include "vantor/core/ladder.hpp"
 #include "vantor/host/rovanti.hpp"
-#include "vantor/session/ladder.hpp"
 
 namespace vantor::session {
-
-// The table-limit kind of an attempt's area, as a str: KIND_MAP[key].
-py::object kind_for_limit(PayoutKey key);
 
 // Clicks one chip on an area. The target is a copy taken when the action is
 // built, so a later choice of the ladder cannot move a click.
 class click_action {
 public:
-    explicit click_action(const Area& area) : area_(area) {}
+    explicit click_action(const core::area& area) : area_(area) {}
 
     void operator()(const host::rovanti& rovanti, const host::table_id& at) const;
 
 private:
-    Area area_;
+    core::area area_;
 };
 
 class placement {
@@ -28,13 +25,13 @@ public:
     placement(py::handle module, const host::table_id& at);
 
     // Whether `stake`, taken as a float, is within the table's limit for
-    // `kind` (a str or None).
-    bool table_limit_ok(py::handle kind, py::handle stake) const;
+    // areas of this kind.
+    bool table_limit_ok(core::payout_key kind, py::handle stake) const;
 
     // Places `amount` on the action's area in the chips the host plans.
     // False when the table's limit refuses it; nothing is clicked then.
     // `balance` and `initial_balance` are handed to the chip selection.
-    bool place_area(py::handle amount, const click_action& click, py::handle kind_for_limit,
+    bool place_area(py::handle amount, const click_action& click, core::payout_key kind,
                     py::handle balance, py::handle initial_balance) const;
 
 private:
@@ -46,7 +43,6 @@ private:
     py::handle module_;
     host::rovanti rovanti_;
     host::table_id at_;
-    py::object max_index_;  // MAX_INDEX: kind -> position in the host's limits
 };
 
 }  // namespace vantor::session

@@ -1,8 +1,8 @@
 #include "vantor/session/report.hpp"
 
+#include "common/py/module_globals.hpp"
 #include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
-#include "vantor/namespace.hpp"
 #include "vantor/session/clock.hpp"
 
 #ifndef VANTOR_SENDER_ADDRESS
@@ -29,7 +29,7 @@ const char* outcome_of(const money& cash) {
 
 // The local date, day first: datetime.now().strftime("%d/%m/%Y").
 py::object today(py::handle module) {
-    py::object moment = py::call_method(global(module, "datetime"), "now");
+    py::object moment = py::call_method(py::global(module, "datetime"), "now");
     return py::call_method(moment, "strftime", py::str_from("%d/%m/%Y"));
 }
 

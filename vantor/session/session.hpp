@@ -5,9 +5,9 @@
 
 #include "common/py/object.hpp"
 #include "common/py/sequence.hpp"
+#include "vantor/core/ladder.hpp"
 #include "vantor/host/dore_reror.hpp"
 #include "vantor/host/rovanti.hpp"
-#include "vantor/session/ladder.hpp"
 #include "vantor/session/placement.hpp"
 
 #include <optional>
@@ -31,7 +31,7 @@ struct money {
 };
 
 struct session {
-    session(py::handle module, const arguments& args, table::Mode mode);
+    session(py::handle module, const arguments& args, core::hilo_mode mode);
 
     py::handle module;
     host::table_id at;
@@ -41,8 +41,8 @@ struct session {
     py::object label;
     py::object start_time;
     money cash;
-    Ladder ladder;
-    table::History recent;
+    core::ladder ladder;
+    core::history recent;
     long long spin = 1;  // 1 + the results read by the spin loop
     py::object spins;    // one point per stake placed, and a final one
     py::object balances;

@@ -18,13 +18,8 @@ py::object in_place_multiply(py::handle a, py::handle b) {
     return py::object::steal(PyNumber_InPlaceMultiply(a.ptr(), b.ptr()));
 }
 
-void full_ladder_failed(session& s) {
-    s.cash.level_mult = in_place_multiply(s.cash.level_mult, py::from_long(5));
-    s.ladder.reset_ladder();
-}
-
-void pay_win(money& cash, const Area& area, py::handle unit_amt) {
-    py::object payout = py::round2(py::multiply(py::from_long(pay(area.key)), unit_amt));
+void pay_win(money& cash, const core::area& area, py::handle unit_amt) {
+    py::object payout = py::round2(py::multiply(py::from_long(core::pay(area.key)), unit_amt));
     cash.balance = py::round2(in_place_add(cash.balance, payout));
     if (py::greater_equal(cash.balance, cash.last_peak)) {
         cash.last_peak = cash.balance;
@@ -42,14 +37,16 @@ void take_stake(money& cash, py::handle unit_amt) {
     cash.balance = py::round2(in_place_subtract(cash.balance, unit_amt));
 }
 
-void settle(session& s, const Area& area, py::handle unit_amt, int result) {
-    if (s.ladder.wins(result)) {
+void settle(session& s, const core::area& area, py::handle unit_amt, int result) {
+    switch (s.ladder.settle(result)) {
+    case core::settlement::won:
         pay_win(s.cash, area, unit_amt);
-        s.ladder.reset_ladder();
         return;
-    }
-    if (s.ladder.lose()) {
-        full_ladder_failed(s);
+    case core::settlement::ladder_lost:
+        s.cash.level_mult = in_place_multiply(s.cash.level_mult, py::from_long(5));
+        return;
+    case core::settlement::lost:
+        return;
     }
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/py/object.hpp"
-#include "vantor/session/ladder.hpp"
+#include "vantor/core/ladder.hpp"
 #include "vantor/session/session.hpp"
 
 namespace vantor::session {
@@ -14,8 +14,8 @@ py::object unit_amount(const money& cash);
 void take_stake(money& cash, py::handle unit_amt);
 
 // Settles the attempt on `area` staked with `unit_amt`, whose result was just
-// recorded: a win pays into the balance and restarts the ladder (back to level
-// 1 when the balance reached its last peak); a loss uses up one attempt.
-void settle(session& s, const Area& area, py::handle unit_amt, int result);
+// recorded: a win pays into the balance (back to level 1 when the balance
+// reached its last peak); a ladder lost to the end raises the level fivefold.
+void settle(session& s, const core::area& area, py::handle unit_amt, int result);
 
 }  // namespace vantor::session

@@ -1,28 +1,14 @@
-// Reading the High/Low mode that the host's settings page saved as JSON.
-#include "common/py/boundary.hpp"
+#include "vantor/settings/form_reader.hpp"
+
 #include "common/py/closing.hpp"
+#include "common/py/module_globals.hpp"
 #include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
-#include "vantor/namespace.hpp"
-#include "vantor/operations.hpp"
 
 #include <array>
 
-namespace vantor {
+namespace vantor::settings {
 namespace {
-
-// A size of 0 bytes means the page has not saved the form yet.
-py::object read_form(py::handle module, py::handle file_path) {
-    py::object status = py::call_method(global(module, "os"), "stat", file_path);
-    py::object zero = py::from_long(0);
-    if (py::equal(py::getattr(status, "st_size"), zero)) {
-        return py::none();
-    }
-    py::object read_mode = py::str_from("r");
-    py::object file = py::call(py::builtin("open"), file_path, read_mode);
-    py::object json = global(module, "json");
-    return py::with_closing(file, [&] { return py::call_method(json, "load", file); });
-}
 
 constexpr std::array mode_keys{"vantor_mode", "mode", "selection", "strategy"};
 constexpr std::array modes{"ftw", "fixed-high", "fixed-low"};
@@ -43,7 +29,21 @@ py::object chosen_text(py::handle data) {
     return py::object();
 }
 
-py::object mode_of(py::handle data) {
+}  // namespace
+
+py::object read_form(py::handle module, py::handle file_path) {
+    py::object status = py::call_method(py::global(module, "os"), "stat", file_path);
+    py::object zero = py::from_long(0);
+    if (py::equal(py::getattr(status, "st_size"), zero)) {
+        return py::none();
+    }
+    py::object read_mode = py::str_from("r");
+    py::object file = py::call(py::builtin("open"), file_path, read_mode);
+    py::object json = py::global(module, "json");
+    return py::with_closing(file, [&] { return py::call_method(json, "load", file); });
+}
+
+py::object mode_of_form(py::handle data) {
     py::object text = chosen_text(data);
     if (text) {
         for (const char* mode : modes) {
@@ -55,25 +55,4 @@ py::object mode_of(py::handle data) {
     return py::str_from(modes[0]);
 }
 
-}  // namespace
-
-PyObject* read_data_from_file(PyObject* module, PyObject* file_path) {
-    return py::guarded([&] { return read_form(module, file_path); });
-}
-
-PyObject* process_data(PyObject*, PyObject* data) {
-    return py::guarded([&] { return mode_of(data); });
-}
-
-const char process_data_doc[] =
-    "\n"
-    "    Parse HTML form data for Vantor strategy.\n"
-    "\n"
-    "    Accepted keys (aliases):\n"
-    "      - 'vantor_mode', 'mode', 'selection', 'strategy'\n"
-    "        → 'ftw' | 'fixed-high' | 'fixed-low'  (default: 'ftw')\n"
-    "    Returns:\n"
-    "      mode:str\n"
-    "    ";
-
-}  // namespace vantor
+}  // namespace vantor::settings

@@ -1,0 +1,71 @@
+// One simulated run on native numbers: the same operations, in the same
+// order and types, as the interpreter makes on the arguments.
+#pragma once
+
+#include "vantor/core/offline_plan.hpp"
+#include "vantor/core/round2.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantor::core {
+
+// "yes", "no", or neither (limits that do not compare as numbers do).
+enum class outcome { yes, no, neither };
+
+// round(x, 2) leaves an int as it is.
+constexpr std::int64_t round2(std::int64_t whole) { return whole; }
+
+// The run between spins, so that whoever draws can drive it: while it
+// goes_on(), stake(), spin the wheel, settle(hit).
+template <class Number>
+class run {
+public:
+    explicit run(const plan<Number>& amounts) : amounts_(amounts), balance_(amounts.start) {}
+
+    // The loop's two conditions, the first tested first.
+    bool goes_on() const {
+        return balance_ - amounts_.bet[step_] >= amounts_.floor && balance_ < amounts_.target;
+    }
+
+    // The stake leaves the balance before the wheel is spun.
+    void stake() { balance_ = round2(balance_ - amounts_.stake[step_]); }
+
+    // The spin's settlement: a hit pays, and the progression starts again.
+    void settle(bool hit) {
+        if (hit) {
+            balance_ = round2(balance_ + amounts_.payout[step_]);
+            step_ = 0;
+        } else {
+            step_ = step_after_miss(step_);
+        }
+    }
+
+    outcome end() const {
+        if (balance_ >= amounts_.target) {
+            return outcome::yes;
+        }
+        if (balance_ - amounts_.bet[step_] < amounts_.floor) {
+            return outcome::no;
+        }
+        return outcome::neither;
+    }
+
+private:
+    const plan<Number>& amounts_;
+    Number balance_;
+    std::size_t step_ = 0;
+};
+
+// `draw` spins once and says whether a covered number came up.
+template <class Number, class Draw>
+outcome play(const plan<Number>& amounts, Draw&& draw) {
+    run<Number> state(amounts);
+    while (state.goes_on()) {
+        state.stake();
+        state.settle(draw());
+    }
+    return state.end();
+}
+
+}  // namespace vantor::core

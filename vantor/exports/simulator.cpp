@@ -1,0 +1,21 @@
+#include "vantor/offline/simulator.hpp"
+#include "common/py/arguments.hpp"
+#include "common/py/boundary.hpp"
+#include "vantor/exports/entry_points.hpp"
+
+namespace vantor::exports {
+namespace {
+
+constexpr py::signature<4> parameters{
+    "Vantor_Simulator", {"base_unit", "initial_balance", "goal", "max_loss"}, 4};
+
+}  // namespace
+
+PyObject* vantor_simulator(PyObject* module, PyObject* args, PyObject* kwargs) {
+    return py::guarded([&] {
+        const auto values = py::parse(parameters, args, kwargs);
+        return offline::simulate(module, {values[0], values[1], values[2], values[3]});
+    });
+}
+
+}  // namespace vantor::exports
