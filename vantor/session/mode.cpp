@@ -12,7 +12,8 @@ namespace {
 py::object form_mode(py::handle module) {
     py::object os = global(module, "os");
     py::object path = py::getattr(os, "path");
-    py::object appdata = py::getitem(py::getattr(os, "environ"), py::str_from("APPDATA"));
+    // None when unset, which the join refuses.
+    py::object appdata = py::call_method(os, "getenv", py::str_from("APPDATA"));
     py::object user_data_path =
         py::call_method(path, "join", appdata, py::str_from("Quorvane_Roulette"));
     py::call_with_keywords(py::getattr(os, "makedirs"), {user_data_path},
