@@ -75,6 +75,27 @@ class ChipPlans(unittest.TestCase):
                 # Taken and won back twice over: 100 - 1 + 2 reaches the goal.
                 self.assertEqual(outcome(trace), "Won")
 
+    def test_a_chip_and_double_plan_of_the_wrong_length_is_refused_in_its_own_words(self):
+        def one_sequence(*args):
+            yield [1]
+
+        plans = [
+            ("empty tuple", lambda *args: (), "need more than 0 values to unpack"),
+            ("empty list", lambda *args: [], "need more than 0 values to unpack"),
+            ("one sequence", lambda *args: ([1],), "need more than 1 value to unpack"),
+            ("generator of one", one_sequence, "need more than 1 value to unpack"),
+            ("three sequences", lambda *args: ([1], [1], [1]),
+             "too many values to unpack (expected 2)"),
+        ]
+        for shape, plan, message in plans:
+            with self.subTest(shape):
+                table = Table([20], optimize_bet_placement=plan)
+                with self.assertRaises(ValueError) as raised:
+                    play(table, goal=1, number=["fixed-high"])
+                self.assertEqual(str(raised.exception), message)
+                self.assertEqual(table.calls[-1][0], "optimize_bet_placement")
+                self.assertEqual(calls_named(table.calls, "click_at_base_unit"), [])
+
     def test_a_plan_of_another_shape_fails_as_the_interpreter_does(self):
         class Pairs:
             def __init__(self, *pairs):
@@ -85,8 +106,6 @@ class ChipPlans(unittest.TestCase):
 
         plans = [
             # (answers, the value that fails to unpack or count)
-            (dict(optimize_bet_placement=lambda *args: ([1], [1], [1])), ([1], [1], [1])),
-            (dict(optimize_bet_placement=lambda *args: ([1],)), ([1],)),
             (dict(optimize_bet_placement=lambda *args: 5), 5),
             (dict(find_best_combination=lambda *args: Pairs((5,))), (5,)),
             (dict(find_best_combination=lambda *args: Pairs((5, 1, 1))), (5, 1, 1)),
