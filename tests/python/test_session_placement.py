@@ -2,7 +2,8 @@
 pauses between the clicks, and the table's limits."""
 import unittest
 
-from session_fixtures import LIMITS, ScriptEnd, Table, calls_named, outcome, play, typed
+from session_fixtures import (LIMITS, ScriptEnd, Table, calls_named, clicks, outcome, play,
+                              typed)
 
 CT = ("Casino", "T1")
 NO_EVEN_CHANCE = (1000,) * 6 + (0,)
@@ -75,6 +76,27 @@ class ChipPlans(unittest.TestCase):
                 # Taken and won back twice over: 100 - 1 + 2 reaches the goal.
                 self.assertEqual(outcome(trace), "Won")
 
+    def test_a_chip_and_double_plan_of_the_wrong_length_is_refused_in_its_own_words(self):
+        def one_sequence(*args):
+            yield [1]
+
+        plans = [
+            ("empty tuple", lambda *args: (), "need more than 0 values to unpack"),
+            ("empty list", lambda *args: [], "need more than 0 values to unpack"),
+            ("one sequence", lambda *args: ([1],), "need more than 1 value to unpack"),
+            ("generator of one", one_sequence, "need more than 1 value to unpack"),
+            ("three sequences", lambda *args: ([1], [1], [1]),
+             "too many values to unpack (expected 2)"),
+        ]
+        for shape, plan, message in plans:
+            with self.subTest(shape):
+                table = Table([20], optimize_bet_placement=plan)
+                with self.assertRaises(ValueError) as raised:
+                    play(table, goal=1, number=["fixed-high"])
+                self.assertEqual(str(raised.exception), message)
+                self.assertEqual(table.calls[-1][0], "optimize_bet_placement")
+                self.assertEqual(calls_named(table.calls, "click_at_base_unit"), [])
+
     def test_a_plan_of_another_shape_fails_as_the_interpreter_does(self):
         class Pairs:
             def __init__(self, *pairs):
@@ -85,8 +107,6 @@ class ChipPlans(unittest.TestCase):
 
         plans = [
             # (answers, the value that fails to unpack or count)
-            (dict(optimize_bet_placement=lambda *args: ([1], [1], [1])), ([1], [1], [1])),
-            (dict(optimize_bet_placement=lambda *args: ([1],)), ([1],)),
             (dict(optimize_bet_placement=lambda *args: 5), 5),
             (dict(find_best_combination=lambda *args: Pairs((5,))), (5,)),
             (dict(find_best_combination=lambda *args: Pairs((5, 1, 1))), (5, 1, 1)),
@@ -124,6 +144,26 @@ class Limits(unittest.TestCase):
                 trace = place_one(base_unit=base, limits=(1000,) * 6 + (limit,))
                 self.assertEqual(bool(calls_named(trace, "can_I_bet")), placed)
                 self.assertEqual(outcome(trace), "Won" if placed else "Tied")
+
+    def test_each_area_is_checked_against_its_own_kind_of_limit(self):
+        # A whole ladder lost on zeros, fixed High: each step's area, the
+        # position of its kind in the host's limits, and its attempts.
+        steps = [("click_on_second_half", 6, 1), ("click_on_twelve", 5, 1),
+                 ("click_on_six", 4, 3), ("click_on_square", 3, 3), ("click_on_triple", 2, 3),
+                 ("click_on_cheval", 1, 7), ("click_on_number", 0, 18)]
+        for step, (refused, position, _) in enumerate(steps):
+            with self.subTest(refused):
+                limits = list(LIMITS)
+                limits[position] = 0.99
+                placed = [name for name, _, attempts in steps[:step] for _ in range(attempts)]
+                # One lost spin per stake expected: a session that went on
+                # past the refused area would run out of script.
+                trace = play(Table([0] * len(placed), limits=tuple(limits)),
+                             number=["fixed-high"])
+                self.assertEqual([name for name, _ in clicks(trace)], placed)
+                self.assertEqual([name for name, _, _ in trace[-6:-4]],
+                                 ["max_bets", "format_time"])
+                self.assertEqual(outcome(trace), "Table Limit" if placed else "Tied")
 
     def test_a_stake_the_table_refuses_when_placing_ends_the_session(self):
         # The limit drops between the check of the attempt and the placement.

@@ -182,6 +182,38 @@ class Ladder(unittest.TestCase):
                 trace = play(Table([raw]), goal=1, max_loss=1, number=["fixed-low"])
                 self.assertEqual(outcome(trace), "Won" if wins else "Table Limit")
 
+    def test_only_an_exception_makes_a_result_unreadable(self):
+        class Halt(BaseException):
+            pass
+
+        class Raising:
+            def __init__(self, error):
+                self.error = error
+
+            def __int__(self):
+                raise self.error
+
+        # Fixed Low, then a stake of 1 that wins on 5; a spin read as -1
+        # loses it, and the loss limit stops.
+        reads = [
+            # (where, table, position read, outcome when the result reads as -1)
+            ("history", lambda raw: Table([5], history=[raw] + [0] * 12), 13, "Won"),
+            ("latest", lambda raw: Table([5], history=[0] * 13, latest=raw), 1, "Won"),
+            ("spin", lambda raw: Table([raw]), 1, "Table Limit"),
+        ]
+        for where, table_for, position, unreadable in reads:
+            for error in [KeyboardInterrupt(), SystemExit(0), GeneratorExit(), Halt()]:
+                with self.subTest(where, propagates=type(error).__name__):
+                    table = table_for(Raising(error))
+                    with self.assertRaises(BaseException) as raised:
+                        play(table, goal=1, max_loss=1, number=["fixed-low"])
+                    self.assertIs(raised.exception, error)
+                    self.assertEqual(table.calls[-1], ("result_check", CT + (position,), {}))
+            for error in [MemoryError(), ArithmeticError()]:
+                with self.subTest(where, unreadable=type(error).__name__):
+                    trace = play(table_for(Raising(error)), goal=1, max_loss=1,
+                                 number=["fixed-low"])
+                    self.assertEqual(outcome(trace), unreadable)
 
 def fail_at(table, name, nth):
     """Makes the nth call of `name` raise; returns the exception it raises."""

@@ -88,6 +88,37 @@ class ModeFromForm(unittest.TestCase):
         self.assertEqual(calls_named(trace, "click_on_second_half"), [(
             "click_on_second_half", ("Casino", "T1"), {})])
 
+    def test_without_appdata_the_folder_path_cannot_be_joined(self):
+        class OsWithoutAppdata:
+            """The os module, but for a getenv that finds no APPDATA."""
+
+            def __getattr__(self, name):
+                return getattr(os, name)
+
+            def getenv(self, key, default=None):
+                return default if key == "APPDATA" else os.getenv(key, default)
+
+        cases = [
+            # (what, number, the module's os, APPDATA in the environment)
+            ("unset", 0, os, False),
+            ("unset, number False", False, os, False),
+            ("unseen by the module's os", 0, OsWithoutAppdata(), True),
+        ]
+        for what, number, stand_in, present in cases:
+            with self.subTest(what):
+                environment = dict(os.environ)
+                if not present:
+                    environment.pop("APPDATA")
+                table = Table()
+                with mock.patch.dict(os.environ, environment, clear=True), \
+                        mock.patch.object(Vantor, "os", stand_in):
+                    with self.assertRaises(TypeError) as raised:
+                        play(table, number=number)
+                self.assertEqual(str(raised.exception),
+                                 "expected str, bytes or os.PathLike object, not NoneType")
+                self.assertEqual(table.calls, [])
+                self.assertFalse(os.path.exists(self.user_data))
+
     def test_a_missing_form_fails_before_any_host_call(self):
         table = Table()
         with self.assertRaises(FileNotFoundError):

@@ -7,6 +7,7 @@ namespace vantor::host {
 py::object form_file_path(py::handle module) {
     py::object os = py::global(module, "os");
     py::object path = py::getattr(os, "path");
+    // None when unset, which the join refuses.
     py::object appdata = py::call_method(os, "getenv", py::str_from("APPDATA"));
     py::object user_data_path =
         py::call_method(path, "join", appdata, py::str_from("Quorvane_Roulette"));

@@ -19,8 +19,13 @@ double as_double(py::handle value) {
     return converted;
 }
 
-// `first, second = value`, with the interpreter's own errors.
-std::pair<py::object, py::object> unpack_two(py::handle value) {
+// The words for too few values: the interpreter's, or "need more than 1
+// value to unpack", which a short chip-and-double plan is reported in.
+enum class too_few { interpreter_text, need_more_text };
+
+// `first, second = value`, with the interpreter's own errors but for the
+// words chosen for too few values.
+std::pair<py::object, py::object> unpack_two(py::handle value, too_few wording) {
     PyObject* iterator = PyObject_GetIter(value.ptr());
     if (iterator == nullptr) {
         PyTypeObject* type = Py_TYPE(value.ptr());
@@ -36,8 +41,14 @@ std::pair<py::object, py::object> unpack_two(py::handle value) {
     for (std::size_t got = 0; got < values.size(); ++got) {
         values[got] = py::next(items);
         if (!values[got]) {
-            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)",
-                         static_cast<Py_ssize_t>(got));
+            const auto count = static_cast<Py_ssize_t>(got);
+            if (wording == too_few::need_more_text) {
+                PyErr_Format(PyExc_ValueError, "need more than %zd value%.1s to unpack", count,
+                             count == 1 ? "" : "s");
+            } else {
+                PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)",
+                             count);
+            }
             py::throw_error();
         }
     }
@@ -125,7 +136,7 @@ void placement::place_by_counts(py::handle amount, const click_action& click, py
     py::object pairs = py::call_method(counts, "items");
     py::object iterator = py::iterate(pairs);
     while (py::object pair = py::next(iterator)) {
-        auto [chip, clicks] = unpack_two(pair);
+        auto [chip, clicks] = unpack_two(pair, too_few::interpreter_text);
         rovanti_.click_at_base_unit(at_, chip, balance, initial_balance);
         repeat(clicks, [&] {
             click(rovanti_, at_);
@@ -139,7 +150,8 @@ void placement::place_by_counts(py::handle amount, const click_action& click, py
 // indexed at each use, as they are read.
 void placement::place_with_doubles(py::handle amount, const click_action& click, py::handle balance,
                                    py::handle initial_balance) const {
-    auto [bets, doubles] = unpack_two(rovanti_.optimize_bet_placement(at_, amount));
+    auto [bets, doubles] =
+        unpack_two(rovanti_.optimize_bet_placement(at_, amount), too_few::need_more_text);
     const Py_ssize_t positions = PyObject_Size(bets.get());
     if (positions < 0) {
         py::throw_error();

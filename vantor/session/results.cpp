@@ -7,6 +7,11 @@ namespace vantor::session {
 int normalize_result(py::handle raw) {
     PyObject* converted = PyNumber_Long(raw.ptr());
     if (converted == nullptr) {
+        // An interrupt or the host's exit must end the session, not pass for a
+        // result that cannot be read.
+        if (!PyErr_ExceptionMatches(PyExc_Exception)) {
+            py::throw_error();
+        }
         PyErr_Clear();
         return unreadable_result;
     }

@@ -8,8 +8,9 @@ namespace vantor::session {
 // What stands for a result that cannot be read.
 inline constexpr int unreadable_result = -1;
 
-// The interpreter's int() of `raw`, or unreadable_result when that raises;
-// the error is cleared. An int beyond the range of int also becomes
+// The interpreter's int() of `raw`, or unreadable_result when that raises
+// an Exception; the error is cleared. Any other exception (KeyboardInterrupt,
+// SystemExit, ...) propagates. An int beyond the range of int also becomes
 // unreadable_result: like it, it lies in no area.
 int normalize_result(py::handle raw);
 
