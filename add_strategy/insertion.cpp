@@ -113,8 +113,8 @@ void edit(insertion kind, when_present policy, py::handle file_path, py::handle 
 
 constexpr std::array<const char*, 3> parameters{"file_path", "code_to_add", "target_line"};
 
-PyObject* operation(insertion kind, const py::signature<3>& signature, PyObject* args,
-                    PyObject* kwargs) {
+PyObject* entry_point(insertion kind, const py::signature<3>& signature, PyObject* args,
+                      PyObject* kwargs) {
     return py::guarded([&] {
         auto [file_path, code_to_add, target_line] = py::parse(signature, args, kwargs);
         insert_code(kind, when_present::insert_again, file_path, code_to_add, target_line);
@@ -139,17 +139,17 @@ void insert_code(insertion kind, when_present policy, py::handle file_path, py::
 
 PyObject* add_code_after_line(PyObject*, PyObject* args, PyObject* kwargs) {
     static constexpr py::signature<3> signature{"add_code_after_line", parameters, 3};
-    return operation(insertion::after_line, signature, args, kwargs);
+    return entry_point(insertion::after_line, signature, args, kwargs);
 }
 
 PyObject* add_code_after_two_lines(PyObject*, PyObject* args, PyObject* kwargs) {
     static constexpr py::signature<3> signature{"add_code_after_two_lines", parameters, 3};
-    return operation(insertion::after_two_lines, signature, args, kwargs);
+    return entry_point(insertion::after_two_lines, signature, args, kwargs);
 }
 
 PyObject* add_code_after_three_lines(PyObject*, PyObject* args, PyObject* kwargs) {
     static constexpr py::signature<3> signature{"add_code_after_three_lines", parameters, 3};
-    return operation(insertion::after_three_lines, signature, args, kwargs);
+    return entry_point(insertion::after_three_lines, signature, args, kwargs);
 }
 
 }  // namespace add_strategy

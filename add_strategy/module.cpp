@@ -15,7 +15,7 @@ using py::with_keywords;
 
 // Added by the exec slot rather than through the module definition, so that a
 // repeated import, which reuses the module, leaves rebound names alone.
-PyMethodDef operations[] = {
+PyMethodDef entry_points[] = {
     {"add_code_after_line", as_method(add_code_after_line), with_keywords, nullptr},
     {"add_code_after_two_lines", as_method(add_code_after_two_lines), with_keywords, nullptr},
     {"add_code_after_three_lines", as_method(add_code_after_three_lines), with_keywords, nullptr},
@@ -77,7 +77,7 @@ void initialise(py::handle module) {
     py::object sys = py::import("sys");
     py::bind(module, "os", os);
     py::bind(module, "sys", sys);
-    py::check(PyModule_AddFunctions(module.ptr(), operations));
+    py::check(PyModule_AddFunctions(module.ptr(), entry_points));
     py::bind(module, "code1", py::str_from(code1));
     py::bind(module, "code2", py::str_from(code2));
     py::bind(module, "code3", py::str_from(code3));

@@ -10,18 +10,18 @@ namespace vantor::core {
 namespace {
 
 TEST(TableGeometry, SideAndDozenBounds) {
-    struct Case {
+    struct row {
         int n;
         bool high;
         bool low;
         int dozen;
     };
-    const Case cases[] = {
+    const row cases[] = {
         {-1, false, false, 0}, {0, false, false, 0}, {1, false, true, 1},   {12, false, true, 1},
         {13, false, true, 2},  {18, false, true, 2}, {19, true, false, 2},  {24, true, false, 2},
         {25, true, false, 3},  {36, true, false, 3}, {37, false, false, 0},
     };
-    for (const Case& c : cases) {
+    for (const row& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(is_high(c.n), c.high);
         EXPECT_EQ(is_low(c.n), c.low);

@@ -45,7 +45,7 @@ TEST(Ladder, ThirtySixLossesRunThroughEveryStepOnce) {
 }
 
 TEST(Ladder, EachStepBetsInsideTheLastAndWinsOnlyThere) {
-    struct Case {
+    struct row {
         int stage;
         payout_key key;
         int target;
@@ -53,7 +53,7 @@ TEST(Ladder, EachStepBetsInsideTheLastAndWinsOnlyThere) {
         std::initializer_list<int> losers;
     };
     // Zeros only in the history: every choice falls to the first candidate.
-    const Case cases[] = {
+    const row cases[] = {
         {1, payout_key::even, 0, {19, 36}, {18, 1, 0, -1, 37}},
         {2, payout_key::dozen, 2, {13, 24}, {12, 25, 0, -1}},
         {3, payout_key::six, 5, {13, 18}, {12, 19, 0, -1}},
@@ -62,7 +62,7 @@ TEST(Ladder, EachStepBetsInsideTheLastAndWinsOnlyThere) {
         {6, payout_key::split, 13, {13, 14}, {15, 0, -1}},
         {7, payout_key::single, 13, {13}, {14, 0, -1}},
     };
-    for (const Case& c : cases) {
+    for (const row& c : cases) {
         SCOPED_TRACE(c.stage);
         ladder steps(hilo_mode::ftw);
         history recent;

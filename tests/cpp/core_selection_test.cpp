@@ -20,18 +20,18 @@ hit_set hits(std::initializer_list<int> numbers) {
 }
 
 TEST(AgeOf, CountsBackFromTheNewestOccurrence) {
-    struct Case {
+    struct row {
         history rec;
         int n;
         int age;
     };
-    const Case cases[] = {
+    const row cases[] = {
         {{2, 7, 4}, 4, 1},       {{2, 7, 4}, 7, 2},
         {{2, 7, 4}, 2, 3},       {{2, 7, 4}, 9, never_seen_age},
         {{5, 3, 5}, 5, 1},       {{5, 3, 3}, 5, 3},
         {{}, 0, never_seen_age}, {{-1, 0}, -1, 2},
     };
-    for (const Case& c : cases) {
+    for (const row& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(age_of(c.n, c.rec), c.age);
     }
@@ -45,12 +45,12 @@ TEST(GroupAge, IsTheAgeOfTheMostRecentHit) {
 }
 
 TEST(PickEcSide, FollowsTheNewestResultOnASide) {
-    struct Case {
+    struct row {
         hilo_mode mode;
         history rec;
         side expected;
     };
-    const Case cases[] = {
+    const row cases[] = {
         {hilo_mode::ftw, {}, side::high},         {hilo_mode::ftw, {5, 0, -1}, side::low},
         {hilo_mode::ftw, {0}, side::high},        {hilo_mode::ftw, {-1, -1}, side::high},
         {hilo_mode::ftw, {3, 20, 0}, side::high}, {hilo_mode::ftw, {18, 37, 0}, side::low},
@@ -64,12 +64,12 @@ TEST(PickEcSide, FollowsTheNewestResultOnASide) {
 }
 
 TEST(PickDozen, ChoosesTheDozenWithTheColdestSixline) {
-    struct Case {
+    struct row {
         std::vector<int> allowed;
         history rec;
         int dozen;
     };
-    const Case cases[] = {
+    const row cases[] = {
         {{1, 2}, {}, 1},
         {{2, 3}, {}, 2},
         // Dozen 2 scores 3 through sixline 7; dozen 3 is never seen through 11.
@@ -108,64 +108,64 @@ protected:
 };
 
 TEST_F(PickAvoidingHits, Corner) {
-    struct Case {
+    struct row {
         hit_set forbidden;
         int base;
     };
-    const Case cases[] = {
+    const row cases[] = {
         {hits({}), 2},
         {hits({3}), 1},
         {hits({2}), 2},
     };
-    for (const Case& c : cases) {
+    for (const row& c : cases) {
         SCOPED_TRACE(c.forbidden.to_string());
         EXPECT_EQ(pick_corner_in_sixline(1, c.forbidden, rec), c.base);
     }
 }
 
 TEST_F(PickAvoidingHits, Street) {
-    struct Case {
+    struct row {
         hit_set forbidden;
         int street;
     };
-    const Case cases[] = {
+    const row cases[] = {
         {hits({}), 1},
         {hits({1}), 2},
         {hits({1, 4}), 1},
     };
-    for (const Case& c : cases) {
+    for (const row& c : cases) {
         SCOPED_TRACE(c.forbidden.to_string());
         EXPECT_EQ(pick_street_from_sixline(1, c.forbidden, rec), c.street);
     }
 }
 
 TEST_F(PickAvoidingHits, Split) {
-    struct Case {
+    struct row {
         hit_set forbidden;
         std::pair<int, int> split;
     };
-    const Case cases[] = {
+    const row cases[] = {
         {hits({}), {1, 2}},
         {hits({1}), {2, 3}},
         {hits({2}), {1, 2}},
     };
-    for (const Case& c : cases) {
+    for (const row& c : cases) {
         SCOPED_TRACE(c.forbidden.to_string());
         EXPECT_EQ(pick_split_in_street(1, c.forbidden, rec), c.split);
     }
 }
 
 TEST_F(PickAvoidingHits, Single) {
-    struct Case {
+    struct row {
         hit_set forbidden;
         int single;
     };
-    const Case cases[] = {
+    const row cases[] = {
         {hits({}), 3},
         {hits({3}), 2},
         {hits({2, 3}), 3},
     };
-    for (const Case& c : cases) {
+    for (const row& c : cases) {
         SCOPED_TRACE(c.forbidden.to_string());
         EXPECT_EQ(pick_single_from_split(2, 3, c.forbidden, rec), c.single);
     }

@@ -96,7 +96,7 @@ void rovanti::save_balance(py::handle series) const { call("save_balance", serie
 void rovanti::save_data(py::handle record) const { call("save_data", record); }
 
 void rovanti::send_email(const email& report) const {
-    py::call_with_keywords(operation("send_email"),
+    py::call_with_keywords(host_function("send_email"),
                            {report.casino, report.table, report.to_addr, report.outcome,
                             report.currency, report.base_unit, report.initial_balance,
                             report.balance, report.goal, report.total_time, report.strategy},

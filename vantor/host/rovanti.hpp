@@ -62,12 +62,12 @@ public:
     void send_email(const email& report) const;
 
 private:
-    py::object operation(const char* name) const {
+    py::object host_function(const char* name) const {
         return py::getattr(py::global(module_, "Rovanti"), name);
     }
     template <class... Args>
     py::object call(const char* name, const Args&... args) const {
-        return py::call(operation(name), args...);
+        return py::call(host_function(name), args...);
     }
 
     py::handle module_;

@@ -47,7 +47,7 @@ public:
     void prepare() { choose_ = !native_; }
 
     // Puts the generator's state back where Python code sees it: before
-    // Python code runs, and before the operation returns.
+    // Python code runs, and before the entry point returns.
     void hand_back();
 
 private:
