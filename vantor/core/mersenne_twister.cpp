@@ -1,20 +1,90 @@
 #include "vantor/core/mersenne_twister.hpp"
+
 namespace vantor::core {
-void pocket_draws::twist() {
-    constexpr int n = 624, m = 397;
-    auto& mt = s_.words;
-    int kk;
-    std::uint32_t y;
-    for (kk = 0; kk < n - m; kk++) {
-        y = (mt[kk] & 0x80000000U) | (mt[kk + 1] & 0x7fffffffU);
-        mt[kk] = mt[kk + m] ^ (y >> 1) ^ ((y & 1U) ? 0x9908b0dfU : 0U);
-    }
-    for (; kk < n - 1; kk++) {
-        y = (mt[kk] & 0x80000000U) | (mt[kk + 1] & 0x7fffffffU);
-        mt[kk] = mt[kk + (m - n)] ^ (y >> 1) ^ ((y & 1U) ? 0x9908b0dfU : 0U);
-    }
-    y = (mt[n - 1] & 0x80000000U) | (mt[0] & 0x7fffffffU);
-    mt[n - 1] = mt[m - 1] ^ (y >> 1) ^ ((y & 1U) ? 0x9908b0dfU : 0U);
-    s_.index = 0;
+namespace {
+
+constexpr std::uint32_t shift_words = 397;
+constexpr std::uint32_t matrix_a = 0x9908b0df;
+constexpr std::uint32_t upper_mask = 0x80000000;
+constexpr std::uint32_t lower_mask = 0x7fffffff;
+
+// MATRIX_A selected by a mask rather than from a table, so that the loops
+// vectorise.
+constexpr std::uint32_t twisted(std::uint32_t word, std::uint32_t next, std::uint32_t ahead) {
+    const std::uint32_t y = (word & upper_mask) | (next & lower_mask);
+    return ahead ^ (y >> 1) ^ ((0u - (y & 1u)) & matrix_a);
 }
+
+void twist(std::array<std::uint32_t, mt_block_words>& mt) {
+    constexpr std::uint32_t n = mt_block_words;
+    constexpr std::uint32_t m = shift_words;
+    // g++ -O2 vectorises only loops that leave no remainder: the first run's
+    // last three words go on their own.
+    constexpr std::uint32_t lanes = 4;  // words in a 128-bit vector
+    std::uint32_t k = 0;
+    for (; k < (n - m) / lanes * lanes; ++k) {
+        mt[k] = twisted(mt[k], mt[k + 1], mt[k + m]);
+    }
+    for (; k < n - m; ++k) {
+        mt[k] = twisted(mt[k], mt[k + 1], mt[k + m]);
+    }
+    for (; k < n - 1; ++k) {
+        mt[k] = twisted(mt[k], mt[k + 1], mt[k + m - n]);
+    }
+    mt[n - 1] = twisted(mt[n - 1], mt[0], mt[m - 1]);
 }
+
+constexpr std::uint32_t tempered(std::uint32_t y) {
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680;
+    y ^= (y << 15) & 0xefc60000;
+    y ^= y >> 18;
+    return y;
+}
+
+// randint(0, 36) takes getrandbits(6), a word's top six bits, until below 37.
+constexpr unsigned pocket_bits = 6;
+constexpr std::uint32_t pockets = 37;
+
+}  // namespace
+
+mt_outputs next_block(mt_state& state) noexcept {
+    mt_outputs block;
+    block.first = state.index;
+    if (block.first == mt_block_words) {
+        twist(state.words);
+        block.first = 0;
+    }
+    for (std::uint32_t i = 0; i < mt_block_words; ++i) {
+        block.outputs[i] = tempered(state.words[i]);
+    }
+    state.index = mt_block_words;
+    return block;
+}
+
+// Only when the pockets filtered so far are used up, so that a twist is made
+// no earlier than the interpreter would make it. A block may hold no accepted
+// word (the rest of a block started late), hence the loop.
+void pocket_draws::refill() noexcept {
+    std::uint32_t count = 0;
+    while (count == 0) {
+        const mt_outputs block = next_block(state_);
+        for (std::uint32_t i = block.first; i < mt_block_words; ++i) {
+            const std::uint32_t pocket = block.outputs[i] >> (32 - pocket_bits);
+            draws_[count] = pocket | (i + 1) << index_shift;
+            count += static_cast<std::uint32_t>(pocket < pockets);
+        }
+    }
+    count_ = count;
+    next_ = 0;
+}
+
+mt_state pocket_draws::state() const noexcept {
+    mt_state now = state_;
+    if (next_ != 0) {  // else no draw yet: the start as it came
+        now.index = draws_[next_ - 1] >> index_shift;
+    }
+    return now;
+}
+
+}  // namespace vantor::core
