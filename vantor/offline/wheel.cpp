@@ -30,9 +30,12 @@ void wheel::take_if_untouched() {
 void wheel::checkpoint() {
     until_checkpoint_ = spins_between_checkpoints;
     hand_back();
-    py::check(PyErr_CheckSignals());
-    // A draw boundary, where a call of randint would let other threads in too.
-    Py_BEGIN_ALLOW_THREADS Py_END_ALLOW_THREADS take_if_untouched();
+    // A draw boundary, where a call of randint would let the interpreter in.
+    if (!interpreter_break_) {
+        interpreter_break_.emplace();
+    }
+    (*interpreter_break_)();
+    take_if_untouched();
 }
 
 bool wheel::covers(PyObject* result) const {

@@ -5,13 +5,14 @@
 // draws natively from a copy of the generator's state, and puts the state
 // back before any Python code can see it. Every millisecond or so of spins
 // it stops at a checkpoint, where a call of randint would let the interpreter
-// in: the state goes back, pending signal handlers run, other threads get the
-// interpreter lock, and the native draws go on only if they are still
-// allowed. Otherwise each spin is a call of randint, made by a loop of Python
+// in: the state goes back, pending signal handlers run, a thread waiting for
+// the interpreter lock gets it, and the native draws go on only if they are
+// still allowed. Otherwise each spin is a call of randint, made by a loop of Python
 // code, where the interpreter does all of that itself.
 #pragma once
 
 #include "common/py/closing.hpp"
+#include "common/py/interpreter_break.hpp"
 #include "vantor/core/mersenne_twister.hpp"
 #include "vantor/core/progression.hpp"
 #include "vantor/offline/shared_generator.hpp"
@@ -95,7 +96,8 @@ private:
     py::handle module_;
     generator_finder finder_;
     py::object covered_;
-    std::optional<spin_loop> loop_;  // made at the first run that needs it
+    std::optional<spin_loop> loop_;                           // made at the first run that needs it
+    std::optional<py::interpreter_break> interpreter_break_;  // made at the first checkpoint
     std::optional<native_state> native_;
     bool choose_ = true;
     int until_checkpoint_ = spins_between_checkpoints;
