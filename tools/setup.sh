@@ -7,12 +7,15 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
-# Installs those of the named packages that are missing; the first argument
-# holds apt-get's extra options.
+# Installs those of the named Debian packages that are missing, with the
+# apt-get options given before "--".
 install_missing() {
-    local options=$1
+    local options=() missing=()
+    while [[ $1 != -- ]]; do
+        options+=("$1")
+        shift
+    done
     shift
-    local missing=()
     for package in "$@"; do
         dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
     done
@@ -23,12 +26,11 @@ install_missing() {
     fi
     echo "setup: installing ${missing[*]}"
     apt-get update -qq
-    # shellcheck disable=SC2086  # the options are words of their own
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $options "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${options[@]}" "${missing[@]}"
 }
 
-install_missing "" g++ cmake libgtest-dev
+install_missing -- g++ cmake libgtest-dev
 # wine64 alone runs console programs: its recommended desktop parts are not needed.
-install_missing --no-install-recommends \
+install_missing --no-install-recommends -- \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools wine64
 "$here/install_test_browser.sh"
