@@ -36,7 +36,8 @@ def declared_names(text):
 
 
 def named(tokens):
-    """The declared name in the tokens after the type, up to the semicolon.
+    """The declared name in the tokens after the type, up to and with the
+    semicolon, and whether it names a variable.
 
     `name(...)` declares a function, also after attribute macros
     (`_Py_NO_RETURN name(...)`); `(*name)(...)` and `*(*name)(...)` a
@@ -50,7 +51,6 @@ def named(tokens):
             return tokens[pointer + 1], True
         if token in ("[", ";"):
             return tokens[index - 1], True
-    raise ValueError(f"no declared name in {' '.join(tokens)!r}")
 
 
 def main(include_dir, dll_name, output):

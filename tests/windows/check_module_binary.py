@@ -11,6 +11,7 @@ CHECK is one of:
 
 Prints what it read; exits with 1 when the check fails.
 """
+import os
 import re
 import subprocess
 import sys
@@ -79,7 +80,7 @@ def failures(check, dump, module_name, def_file):
 def main(objdump, def_file, module_file, check):
     dump = subprocess.run([objdump, "-p", module_file], capture_output=True, text=True,
                           check=True).stdout
-    module_name = re.split(r"[\\/]", module_file)[-1].split(".")[0]
+    module_name = os.path.basename(module_file).split(".")[0]
     problems = failures(check, dump, module_name, def_file)
     for problem in problems:
         print(f"{module_file}: {problem}")
