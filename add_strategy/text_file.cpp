@@ -39,6 +39,28 @@ void fill(py::handle file_path, py::handle lines) {
     py::with_closing(file, [&] { return py::call_method(file, "writelines", lines); });
 }
 
+// Windows refuses to replace a file that another process (an editor, a virus
+// scanner, the host itself) holds open, with PermissionError. As pip does for
+// its own atomic writes, the replace is tried again, for about a second.
+constexpr int replace_attempts = 11;
+constexpr double replace_pause_seconds = 0.1;
+
+void replace_retrying(py::handle os, py::handle temporary, py::handle target) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            py::call_method(os, "replace", temporary, target);
+            return;
+        } catch (const py::error_already_set&) {
+            if (attempt == replace_attempts || !PyErr_ExceptionMatches(PyExc_PermissionError)) {
+                throw;
+            }
+            PyErr_Clear();
+        }
+        py::object pause = py::from_double(replace_pause_seconds);
+        py::call_method(py::import("time"), "sleep", pause);
+    }
+}
+
 }  // namespace
 
 py::object read_lines(py::handle file_path) {
@@ -58,7 +80,7 @@ void write_lines(py::handle file_path, py::handle lines) {
     try {
         fill(temporary, lines);
         py::call_method(os, "chmod", temporary, mode);
-        py::call_method(os, "replace", temporary, target);
+        replace_retrying(os, temporary, target);
     } catch (const py::error_already_set&) {
         py::held_exception failure;
         try {

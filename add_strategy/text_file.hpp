@@ -12,7 +12,9 @@ py::object read_lines(py::handle file_path);
 // Replaces the file's content by `lines`, written in order with nothing added.
 // The text goes to a temporary file in the same folder, which then takes the
 // file's place in one step with the file's permission bits, so that a failure
-// never leaves the file emptied or half written.
+// never leaves the file emptied or half written. While the file cannot be
+// replaced for lack of permission (on Windows, while another process has it
+// open), the step is tried again for about a second.
 void write_lines(py::handle file_path, py::handle lines);
 
 }  // namespace add_strategy

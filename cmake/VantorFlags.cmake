@@ -9,6 +9,11 @@ function(vantor_strict target)
             -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor
             -Wold-style-cast -Wcast-align -Woverloaded-virtual -Werror
             -ffp-contract=off -fno-fast-math)
+        if(MINGW)
+            # A host has no MinGW runtime DLLs: libgcc, libstdc++ and
+            # winpthread go into each binary.
+            target_link_options(${target} PRIVATE -static)
+        endif()
         if(VANTOR_SANITIZE)
             target_compile_options(${target} PRIVATE
                 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -91,5 +91,12 @@ endfunction()
 
 vantor_choose_python()
 # At file scope, so that the including project sees FindPython's results.
-find_package(Python3 3.12 EXACT REQUIRED COMPONENTS Interpreter Development.Module)
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    # The build machine's interpreter runs the build's scripts; the modules'
+    # CPython is set up by our own means (no Windows interpreter to ask).
+    find_package(Python3 3.12 EXACT REQUIRED COMPONENTS Interpreter)
+    include(windows/VantorWindowsPython)
+else()
+    find_package(Python3 3.12 EXACT REQUIRED COMPONENTS Interpreter Development.Module)
+endif()
 message(STATUS "Building for CPython ${Python3_VERSION}: ${Python3_EXECUTABLE}")
