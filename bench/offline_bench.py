@@ -1,7 +1,7 @@
 """How fast the offline evaluation is, against a plain Python implementation
-and against the draws alone.
+and against the draws alone, and how it lets other threads and Ctrl-C in.
 
-    python3.12 bench/offline_bench.py [MODULE_DIR] [--repeat N]
+    python3.12 bench/offline_bench.py [MODULE_DIR] [--repeat N] [--word-floor PATH]
 
 MODULE_DIR is the folder of the built Vantor module (default: the
 VANTOR_MODULE_DIR environment variable, else build/modules). Each workload is
@@ -14,6 +14,15 @@ the table gives the median of the repetitions:
   python     the same simulator written in plain Python (below)
   randint    as many bare random.randint(0, 36) calls as the workload makes
   bits       as many random.getrandbits(6) calls as the workload makes
+  floor      as many MT19937 words (one per getrandbits(6) call) from the
+             project's own generator, with nothing around it: the program
+             of the CMake target vantor_word_floor, given by --word-floor
+             (default: bench/vantor_word_floor in MODULE_DIR's parent)
+
+Responsiveness, on Percentage(0.1, 5000, 500, 5000): the longest gap of a
+thread that ticks every 2 ms while the call runs, and the time from a SIGINT
+sent by another process to the KeyboardInterrupt that the caller catches
+(both sides read CLOCK_MONOTONIC, which is system-wide on Linux).
 """
 import argparse
 import contextlib
@@ -22,7 +31,9 @@ import os
 import platform
 import random
 import statistics
+import subprocess
 import sys
+import threading
 import time
 import types
 from collections import deque
@@ -30,6 +41,7 @@ from itertools import repeat
 
 SEED = 20240601
 CANDIDATES = [0.1, 0.2, 0.5, 1, 2, 5]
+TICK = 0.002
 
 
 # The same simulator, percentage and search in plain Python.
@@ -186,6 +198,92 @@ def measure(variants, repetitions):
             for name, per_way in times.items()}
 
 
+def word_floor(program, words, repetitions):
+    """Median seconds of the project's generator giving `words` words."""
+    output = subprocess.run([program, str(words), str(repetitions)], capture_output=True,
+                            text=True, check=True).stdout
+    fields = dict(field.split("=") for field in output.split())
+    if int(fields["words"]) != words:
+        raise RuntimeError(f"{program} made {fields['words']} words, not {words}")
+    return float(fields["median_s"])
+
+
+def longest_tick_gap(call):
+    """The longest gap between two ticks of a thread that sleeps TICK a tick,
+    while `call` runs; the ticks; the call's seconds."""
+    gaps = []
+    running = True
+
+    def ticker():
+        last = time.perf_counter()
+        while running:
+            time.sleep(TICK)
+            now = time.perf_counter()
+            gaps.append(now - last)
+            last = now
+
+    thread = threading.Thread(target=ticker)
+    thread.start()
+    random.seed(SEED)
+    with contextlib.redirect_stdout(io.StringIO()):
+        start = time.perf_counter()
+        call()
+        seconds = time.perf_counter() - start
+    running = False
+    thread.join()
+    return max(gaps), len(gaps), seconds
+
+
+# Sends SIGINT to the process named on its command line after the delay it
+# reads, and prints the monotonic time just before.
+SENDER = """
+import os, signal, sys, time
+print("ready", flush=True)
+time.sleep(float(sys.stdin.readline()))
+sent = time.monotonic()
+os.kill(int(sys.argv[1]), signal.SIGINT)
+print(sent, flush=True)
+"""
+
+
+def sigint_latency(call, delay):
+    """Seconds from another process's SIGINT, `delay` seconds into `call`,
+    to the KeyboardInterrupt caught here."""
+    sender = subprocess.Popen([sys.executable, "-c", SENDER, str(os.getpid())],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    sender.stdout.readline()
+    random.seed(SEED)
+    try:
+        with contextlib.redirect_stdout(io.StringIO()):
+            sender.stdin.write(f"{delay}\n")
+            sender.stdin.flush()
+            call()
+    except KeyboardInterrupt:
+        caught = time.monotonic()
+    else:
+        # The signal still comes, while waiting for the sender to end.
+        try:
+            sender.wait()
+        except KeyboardInterrupt:
+            pass
+        raise RuntimeError(f"the call ended within {delay:.3f} s, before the signal")
+    sent = float(sender.stdout.readline())
+    sender.wait()
+    return caught - sent
+
+
+def responsiveness(call, repetitions):
+    """The longest tick gap over the repetitions, its ticks and the call's
+    median seconds; then SIGINT latencies, sent at points spread over the
+    first half of the call."""
+    runs = [longest_tick_gap(call) for _ in range(repetitions)]
+    gap, ticks, _ = max(runs)
+    seconds = statistics.median(run[2] for run in runs)
+    latencies = [sigint_latency(call, (trial + 0.5) / repetitions * seconds / 2)
+                 for trial in range(repetitions)]
+    return gap, ticks, seconds, latencies
+
+
 def with_plain_random(Vantor, call):
     stand_in = types.ModuleType("random")
     stand_in.randint = random.randint
@@ -205,13 +303,25 @@ def main():
                         default=os.environ.get("VANTOR_MODULE_DIR") or os.path.join(
                             os.path.dirname(os.path.abspath(__file__)), "..", "build", "modules"))
     parser.add_argument("--repeat", type=int, default=7)
+    parser.add_argument("--word-floor", metavar="PATH",
+                        help="the vantor_word_floor program (default: bench/vantor_word_floor "
+                             "in MODULE_DIR's parent)")
     options = parser.parse_args()
-    Vantor = load_module(os.path.abspath(options.module_dir))
+    module_dir = os.path.abspath(options.module_dir)
+    floor_program = options.word_floor or os.path.join(
+        os.path.dirname(module_dir), "bench", "vantor_word_floor")
+    has_floor = os.access(floor_program, os.X_OK)
+    Vantor = load_module(module_dir)
     print(f"Python {platform.python_version()} on {platform.machine()}, "
           f"median of {options.repeat}, seed {SEED}")
-    columns = ["fast", "plain", "python", "randint", "bits"]
-    print(f"{'workload':36}{'spins':>9}" + "".join(f"{c + ' ms':>11}" for c in columns)
-          + f"{'fast/bits':>11}{'python/fast':>13}{'plain/randint':>15}")
+    if not has_floor:
+        print(f"No word floor program at {floor_program} (the CMake target vantor_word_floor); "
+              "its columns are left out.")
+    columns = ["fast", "plain", "python", "randint", "bits"] + (["floor"] if has_floor else [])
+    ratios = [("fast/bits", "fast", "bits", 2)] + (
+        [("fast/floor", "fast", "floor", 2)] if has_floor else []) + [
+        ("python/fast", "python", "fast", 1), ("plain/randint", "plain", "randint", 3)]
+    rows = []
     for name, (module_call, python_call) in workloads(Vantor).items():
         spins, bits = draws_made(Vantor, module_call)
         seconds = measure({
@@ -221,12 +331,29 @@ def main():
             "randint": randint_floor(spins),
             "bits": getrandbits_floor(bits),
         }, options.repeat)
-        print(f"{name:36}{spins:>9}" + "".join(f"{seconds[c] * 1e3:>11.1f}" for c in columns)
-              + f"{seconds['fast'] / seconds['bits']:>11.2f}"
-              + f"{seconds['python'] / seconds['fast']:>13.1f}"
-              + f"{seconds['plain'] / seconds['randint']:>15.3f}")
-    print("Targets on the first workload: fast/bits <= 1.3, python/fast >= 10, "
-          "plain/randint <= 1.1.")
+        if has_floor:
+            seconds["floor"] = word_floor(floor_program, bits, options.repeat)
+        rows.append((name, spins, bits, seconds))
+
+    print(f"\n{'milliseconds':36}{'spins':>10}{'words':>10}" + "".join(f"{c:>9}" for c in columns))
+    for name, spins, bits, seconds in rows:
+        print(f"{name:36}{spins:>10}{bits:>10}"
+              + "".join(f"{seconds[c] * 1e3:>9.1f}" for c in columns))
+    print(f"\n{'ratios':36}" + "".join(f"{label:>15}" for label, _, _, _ in ratios))
+    for name, _, _, seconds in rows:
+        print(f"{name:36}" + "".join(f"{seconds[top] / seconds[bottom]:>15.{digits}f}"
+                                     for _, top, bottom, digits in ratios))
+
+    gap, ticks, seconds, latencies = responsiveness(
+        lambda: Vantor.Vantor_Percentage(0.1, 5000, 500, 5000, "u"), options.repeat)
+    print(f"\nResponsiveness on Percentage(0.1, 5000, 500, 5000), {seconds:.2f} s a call:")
+    print(f"  longest gap of a {TICK * 1e3:.0f} ms ticker thread: {gap * 1e3:.1f} ms "
+          f"(ticks during that call: {ticks})")
+    print(f"  SIGINT from another process to KeyboardInterrupt: median "
+          f"{statistics.median(latencies) * 1e3:.2f} ms, max {max(latencies) * 1e3:.2f} ms "
+          f"over {len(latencies)}")
+    print("\nTargets: fast/bits <= 0.6 on every workload (it was 1.3), python/fast >= 10, "
+          "plain/randint <= 1.1, ticker gap <= 20 ms, SIGINT to KeyboardInterrupt <= 20 ms.")
 
 
 if __name__ == "__main__":

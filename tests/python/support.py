@@ -18,13 +18,13 @@ FAKES_DIR = os.path.join(HERE, "fakes")
 sys.path[:0] = [MODULE_DIR, FAKES_DIR]
 
 
-def run_python(code, *, path=(MODULE_DIR, FAKES_DIR), cwd=None, env=None):
+def run_python(code, *, path=(MODULE_DIR, FAKES_DIR), cwd=None, env=None, timeout=120):
     """Runs `code` in a fresh interpreter of the one under test."""
     environment = dict(os.environ if env is None else env)
     environment["PYTHONPATH"] = os.pathsep.join(path)
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)],
                           capture_output=True, text=True, cwd=cwd, env=environment,
-                          timeout=120)
+                          timeout=timeout)
 
 
 def import_installer():
