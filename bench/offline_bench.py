@@ -199,13 +199,15 @@ def measure(variants, repetitions):
 
 
 def word_floor(program, words, repetitions):
-    """Median seconds of the project's generator giving `words` words."""
+    """Median seconds of the project's generator giving `words` words. It makes
+    whole blocks of 624, and the time is taken pro rata."""
     output = subprocess.run([program, str(words), str(repetitions)], capture_output=True,
                             text=True, check=True).stdout
     fields = dict(field.split("=") for field in output.split())
-    if int(fields["words"]) != words:
-        raise RuntimeError(f"{program} made {fields['words']} words, not {words}")
-    return float(fields["median_s"])
+    made = int(fields["words"])
+    if made != -(-words // 624) * 624:
+        raise RuntimeError(f"{program} made {made} words, not {words} in whole blocks")
+    return float(fields["median_s"]) * words / made
 
 
 def longest_tick_gap(call):
