@@ -27,23 +27,30 @@ private:
     object exception_;
 };
 
-// Runs `body`, then closes `resource` on every path.
-template <class Body>
-object with_closing(handle resource, Body&& body) {
+// Runs `body`, then `cleanup` on every path; an exception of `body` is
+// raised again unchanged after the cleanup.
+template <class Body, class Cleanup>
+object with_cleanup(Body&& body, Cleanup&& cleanup) {
     object result;
     try {
         result = body();
     } catch (const error_already_set&) {
         held_exception failure;
         try {
-            call_method(resource, "close");
+            cleanup();
         } catch (const error_already_set&) {
             failure.raise_current_with_context();
         }
         failure.raise_again();
     }
-    call_method(resource, "close");
+    cleanup();
     return result;
+}
+
+// Runs `body`, then closes `resource` on every path.
+template <class Body>
+object with_closing(handle resource, Body&& body) {
+    return with_cleanup(body, [&] { call_method(resource, "close"); });
 }
 
 }  // namespace py

@@ -104,23 +104,10 @@ private:
 };
 
 // Runs `body` on the wheel, then hands the generator's state back on every
-// path, keeping the exception being raised as it was.
+// path.
 template <class Body>
 py::object handing_back(wheel& spins, Body&& body) {
-    py::object result;
-    try {
-        result = body();
-    } catch (const py::error_already_set&) {
-        py::held_exception failure;
-        try {
-            spins.hand_back();
-        } catch (const py::error_already_set&) {
-            failure.raise_current_with_context();
-        }
-        failure.raise_again();
-    }
-    spins.hand_back();
-    return result;
+    return py::with_cleanup(body, [&] { spins.hand_back(); });
 }
 
 }  // namespace vantor::offline
