@@ -99,6 +99,14 @@ def patches(calls):
         ("stand-in for the first spin only", mock.patch.object(
             Vantor, "random", stand_in(put_back_standard_module))),
     ], [
+        # The C generator's own state methods, which native draws read and
+        # write the state with; randint never calls them, so a replaced one
+        # must leave the draws to randint.
+        ("another generator's state from the C generator's getstate", mock.patch.object(
+            _random.Random, "getstate", lambda self, other=random.Random(5),
+            getstate=_random.Random.getstate: getstate(other))),
+        ("setstate on the C generator", mock.patch.object(
+            _random.Random, "setstate", recording(_random.Random.setstate, calls))),
         # Replacements in C, which record nothing but change what is drawn.
         ("another generator's getrandbits on the instance", mock.patch.object(
             random._inst, "getrandbits", random.Random(5).getrandbits, create=True)),
