@@ -64,6 +64,17 @@ TEST(OfflinePlan, AmountsAreTheInterpreters) {
     EXPECT_EQ(amounts.payout[26], 36 * 0.1 * 485);
 }
 
+// A run played to its end on draws that `draw` makes.
+template <class Number, class Draw>
+outcome play(const plan<Number>& amounts, Draw&& draw) {
+    run<Number> state(amounts);
+    while (state.goes_on()) {
+        state.stake();
+        state.settle(draw());
+    }
+    return state.end();
+}
+
 // After 27 misses in a row the progression starts again at its first step.
 TEST(OfflinePlay, ProgressionStartsAgainAfterItsLastStep) {
     const std::int64_t whole =

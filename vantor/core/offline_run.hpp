@@ -57,15 +57,4 @@ private:
     std::size_t step_ = 0;
 };
 
-// `draw` spins once and says whether a covered number came up.
-template <class Number, class Draw>
-outcome play(const plan<Number>& amounts, Draw&& draw) {
-    run<Number> state(amounts);
-    while (state.goes_on()) {
-        state.stake();
-        state.settle(draw());
-    }
-    return state.end();
-}
-
 }  // namespace vantor::core

@@ -49,20 +49,24 @@ bool is_plain_generator_class(PyTypeObject* type) {
            type->tp_getattro == PyObject_GenericGetAttr;
 }
 
-// The C generator's own method `name` of the calling convention `flags`, as
-// its type defines it; NULL when it is anything else.
-PyMethodDef* own_method(PyTypeObject* base, const py::object& name, int flags) {
+// The descriptor of the C generator's own method `name` of the calling
+// convention `flags`, as its type defines it; NULL when it is anything else.
+PyMethodDescrObject* own_method(PyTypeObject* base, const py::object& name, int flags) {
     PyObject* method = item(base->tp_dict, name);
     if (method == nullptr || !Py_IS_TYPE(method, &PyMethodDescr_Type)) {
         return nullptr;
     }
     auto* descriptor = reinterpret_cast<PyMethodDescrObject*>(method);
-    PyMethodDef* definition = descriptor->d_method;
+    const PyMethodDef* definition = descriptor->d_method;
     if (descriptor->d_common.d_type != base || definition->ml_flags != flags ||
         PyUnicode_CompareWithASCIIString(name.get(), definition->ml_name) != 0) {
         return nullptr;
     }
-    return definition;
+    return descriptor;
+}
+
+py::object as_object(PyMethodDescrObject* descriptor) {
+    return py::object::borrow(reinterpret_cast<PyObject*>(descriptor));
 }
 
 constexpr std::size_t state_words = 624;
@@ -152,14 +156,14 @@ bool generator_finder::finds_own_method(PyObject* instance, const py::object& na
 // instance.getrandbits is the C generator's own, not shadowed on the class,
 // bound to the instance.
 bool generator_finder::finds_own_getrandbits(PyObject* instance) const {
-    PyMethodDef* definition = own_method(Py_TYPE(instance)->tp_base, getrandbits_, METH_O);
-    if (definition == nullptr || item(Py_TYPE(instance)->tp_dict, getrandbits_) != nullptr) {
+    const PyMethodDescrObject* own = own_method(Py_TYPE(instance)->tp_base, getrandbits_, METH_O);
+    if (own == nullptr || item(Py_TYPE(instance)->tp_dict, getrandbits_) != nullptr) {
         return false;
     }
     const py::object found = attribute_of(instance, getrandbits_);
     return found && PyCFunction_CheckExact(found.get()) &&
            PyCFunction_GET_SELF(found.get()) == instance &&
-           reinterpret_cast<PyCFunctionObject*>(found.get())->m_ml == definition;
+           reinterpret_cast<PyCFunctionObject*>(found.get())->m_ml == own->d_method;
 }
 
 // randint -> self.randrange -> self._randbelow (the variant with getrandbits)
@@ -188,14 +192,12 @@ std::optional<shared_generator> generator_finder::untouched() const {
         !finds_own_getrandbits(instance)) {
         return std::nullopt;
     }
-    PyTypeObject* base = type->tp_base;
-    if (own_method(base, getstate_, METH_NOARGS) == nullptr ||
-        own_method(base, setstate_, METH_O) == nullptr) {
+    PyMethodDescrObject* getstate = own_method(type->tp_base, getstate_, METH_NOARGS);
+    PyMethodDescrObject* setstate = own_method(type->tp_base, setstate_, METH_O);
+    if (getstate == nullptr || setstate == nullptr) {
         return std::nullopt;
     }
-    return shared_generator(py::object::borrow(instance),
-                            py::object::borrow(item(base->tp_dict, getstate_)),
-                            py::object::borrow(item(base->tp_dict, setstate_)));
+    return shared_generator(py::object::borrow(instance), as_object(getstate), as_object(setstate));
 }
 
 }  // namespace vantor::offline
