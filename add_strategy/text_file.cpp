@@ -77,19 +77,11 @@ void write_lines(py::handle file_path, py::handle lines) {
     check_writable(target);
     py::object mode = permission_bits(os, target);
     py::object temporary = make_temporary(os, py::call_method(os_path, "dirname", target));
-    try {
-        fill(temporary, lines);
-        py::call_method(os, "chmod", temporary, mode);
-        replace_retrying(os, temporary, target);
-    } catch (const py::error_already_set&) {
-        py::held_exception failure;
-        try {
-            py::call_method(os, "remove", temporary);
-        } catch (const py::error_already_set&) {
-            failure.raise_current_with_context();
-        }
-        failure.raise_again();
-    }
+    py::scope_guard remove_temporary([&] { py::call_method(os, "remove", temporary); });
+    fill(temporary, lines);
+    py::call_method(os, "chmod", temporary, mode);
+    replace_retrying(os, temporary, target);
+    remove_temporary.dismiss();
 }
 
 }  // namespace add_strategy

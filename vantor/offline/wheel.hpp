@@ -14,10 +14,12 @@
 #include "common/py/closing.hpp"
 #include "common/py/interpreter_break.hpp"
 #include "vantor/core/mersenne_twister.hpp"
+#include "vantor/core/native_spins.hpp"
 #include "vantor/core/progression.hpp"
 #include "vantor/offline/shared_generator.hpp"
 #include "vantor/offline/spin_loop.hpp"
 
+#include <cstdint>
 #include <optional>
 
 namespace vantor::offline {
@@ -32,13 +34,15 @@ public:
     template <class Run>
     void play(Run& run, bool native_allowed) {
         while (run.goes_on()) {
-            run.stake();
             if (!native_allowed || !draws_natively()) {
+                run.stake();
                 spin_through_randint(run);
                 return;
             }
-            run.settle(core::is_covered(native_->draws.next()));
-            pace();
+            until_checkpoint_ -= core::play_native(run, native_->draws, until_checkpoint_);
+            if (until_checkpoint_ == 0) {
+                checkpoint();
+            }
         }
     }
 
@@ -53,7 +57,7 @@ public:
 
 private:
     // About a millisecond of native spins.
-    static constexpr int spins_between_checkpoints = 1 << 16;
+    static constexpr std::uint32_t spins_between_checkpoints = 1 << 16;
 
     struct native_state {
         shared_generator generator;
@@ -66,11 +70,6 @@ private:
             take_if_untouched();
         }
         return native_.has_value();
-    }
-    void pace() {
-        if (--until_checkpoint_ == 0) {
-            checkpoint();
-        }
     }
     void checkpoint();
     void take_if_untouched();
@@ -100,7 +99,7 @@ private:
     std::optional<py::interpreter_break> interpreter_break_;  // made at the first checkpoint
     std::optional<native_state> native_;
     bool choose_ = true;
-    int until_checkpoint_ = spins_between_checkpoints;
+    std::uint32_t until_checkpoint_ = spins_between_checkpoints;
 };
 
 // Runs `body` on the wheel, then hands the generator's state back on every

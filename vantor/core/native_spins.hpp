@@ -1,0 +1,24 @@
+// Spins of a simulated run drawn natively, many at a time.
+#pragma once
+
+#include "vantor/core/mersenne_twister.hpp"
+#include "vantor/core/progression.hpp"
+
+#include <cstdint>
+
+namespace vantor::core {
+
+// Plays `run` on `draws` until it ends or `budget` spins were made: while it
+// goes_on(), stake(), draw, settle(hit). Returns the spins made.
+template <class Run>
+std::uint32_t play_native(Run& run, pocket_draws& draws, std::uint32_t budget) {
+    std::uint32_t spins = 0;
+    while (spins < budget && run.goes_on()) {
+        run.stake();
+        run.settle(is_covered(draws.next()));
+        ++spins;
+    }
+    return spins;
+}
+
+}  // namespace vantor::core
