@@ -26,7 +26,7 @@ import Rovanti  # noqa: E402
 import fast_clock  # noqa: E402
 from host_recorder import HostRecorder  # noqa: E402
 from ladder_story import LadderWatch, spin_line, why_stopped  # noqa: E402
-from svg_chart import Level  # noqa: E402
+from svg_chart import LOST_LADDER_LEGEND, Level  # noqa: E402
 
 SECTIONS = ("form", "offline", "live", "page")
 MODES = ("ftw", "fixed-high", "fixed-low")
@@ -201,7 +201,7 @@ def annotate_chart(chart, graph, args, base_unit, recorder, watch):
     # is the balance after the k-th stake.
     chart.markers = [(graph.spins[play.ordinal], graph.balances[play.ordinal])
                      for play in watch.plays if play.lost_ladder]
-    chart.marker_label = "lost ladder: the next stakes are five times larger"
+    chart.legend = [("ring", "#c0392b", LOST_LADDER_LEGEND)]
 
 
 def plural(count, noun):

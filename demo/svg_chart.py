@@ -1,24 +1,28 @@
 """A small self-made SVG line chart of a balance, shared by the demo and the backtest.
 
-The chart shows one or more stretches of a balance (one per session), with
-labelled horizontal levels (start, goal, loss limit), vertical session
-boundaries and point markers (lost ladders), on axes with round ticks.
+The chart shows one or more stretches of a balance (one per session), or one
+bar a session from its lowest to its highest balance, with labelled
+horizontal levels (start, goal, loss limit), vertical session boundaries and
+point markers (lost ladders), on axes with round ticks, and a legend.
 """
 
 import math
 from dataclasses import dataclass, field
 from xml.sax.saxutils import escape
 
-WIDTH, HEIGHT = 900, 440
-LEFT, TOP, BOTTOM = 92, 58, 50
+WIDTH, HEIGHT = 900, 460
+LEFT, TOP, BOTTOM = 92, 58, 70
 # The right margin holds the levels' labels, off the data: this much, and
 # room for the longest label.
 RIGHT = 24
 CHAR_WIDTH = 7.2
+# The legend's text is mostly lower case.
+LEGEND_CHAR_WIDTH = 6.2
 # Room beyond the data on every side, as a share of its span.
 PAD = 0.04
 # At most this many ticks on an axis.
 TICKS = 8
+LOST_LADDER_LEGEND = "lost ladder: the next stakes are five times larger"
 # Labels of levels closer than this are moved apart.
 LABEL_GAP = 14
 
@@ -33,6 +37,16 @@ class Level:
 
 
 @dataclass
+class Bar:
+    """A session at x: a line from its lowest to its highest balance, a dot at its end."""
+    x: float
+    low: float
+    high: float
+    end: float
+    color: str
+
+
+@dataclass
 class Chart:
     title: str
     x_label: str
@@ -43,12 +57,15 @@ class Chart:
     levels: list = field(default_factory=list)
     boundaries: list = field(default_factory=list)
     markers: list = field(default_factory=list)
-    marker_label: str = ""
+    bars: list = field(default_factory=list)
+    # (shape, color, text) entries; shape "ring" (a marker's) or "dot".
+    legend: list = field(default_factory=list)
 
 
 def render_svg(chart):
     """The chart as SVG text."""
     points = [point for stretch in chart.stretches for point in stretch]
+    points += [(bar.x, y) for bar in chart.bars for y in (bar.low, bar.high)]
     if not points:
         raise ValueError("a chart needs at least one point")
     label_room = max((len(level.label) for level in chart.levels), default=0) * CHAR_WIDTH
@@ -87,7 +104,7 @@ def render_svg(chart):
     parts += [
         f'<line x1="{LEFT}" y1="{TOP}" x2="{LEFT}" y2="{bottom}" stroke="black"/>',
         f'<line x1="{LEFT}" y1="{bottom}" x2="{right}" y2="{bottom}" stroke="black"/>',
-        _text(right, HEIGHT - 10, chart.x_label, "end", 'class="x-label"'),
+        _text(LEFT + plot_w / 2, bottom + 36, chart.x_label, "middle", 'class="x-label"'),
     ]
     for x in chart.boundaries:
         parts.append(f'<line x1="{px(x):.1f}" y1="{TOP}" x2="{px(x):.1f}" y2="{bottom}" '
@@ -98,19 +115,29 @@ def render_svg(chart):
                      f'stroke="{level.color}" stroke-dasharray="{level.dash}" class="level"/>')
         parts.append(_text(right + 6, label_y + 4, level.label, "start",
                            f'fill="{level.color}" class="level-label"'))
+    for bar in chart.bars:
+        x = px(bar.x)
+        parts.append(f'<line x1="{x:.1f}" y1="{py(bar.low):.1f}" x2="{x:.1f}" '
+                     f'y2="{py(bar.high):.1f}" stroke="#9cb8d6" stroke-width="1.2" class="bar"/>')
+        parts.append(f'<circle cx="{x:.1f}" cy="{py(bar.end):.1f}" r="2.2" fill="{bar.color}" '
+                     f'class="bar-end"/>')
     for stretch in chart.stretches:
         if stretch:
-            line = " ".join(f"{px(x):.1f},{py(y):.1f}" for x, y in _thinned(stretch, plot_w))
+            line = " ".join(f"{x:.1f},{y:.1f}"
+                            for x, y in _thinned([(px(x), py(y)) for x, y in stretch]))
             parts.append(f'<polyline points="{line}" fill="none" stroke="#1f6fb2" '
                          f'stroke-width="1.4" stroke-linejoin="round"/>')
     for x, y in chart.markers:
         parts.append(f'<circle cx="{px(x):.1f}" cy="{py(y):.1f}" r="4" fill="none" '
                      f'stroke="#c0392b" stroke-width="1.8" class="marker"/>')
-    if chart.markers and chart.marker_label:
-        parts.append(f'<circle cx="{LEFT + 4}" cy="{HEIGHT - 14}" r="4" fill="none" '
-                     f'stroke="#c0392b" stroke-width="1.8"/>')
-        parts.append(_text(LEFT + 14, HEIGHT - 10, chart.marker_label, "start",
-                           'fill="#c0392b" class="marker-label"'))
+    x = LEFT
+    for shape, color, label in chart.legend:
+        style = (f'fill="none" stroke="{color}" stroke-width="1.8" r="4"' if shape == "ring"
+                 else f'fill="{color}" r="3"')
+        parts.append(f'<circle cx="{x + 4}" cy="{HEIGHT - 14}" {style}/>')
+        parts.append(_text(x + 13, HEIGHT - 10, label, "start",
+                           f'fill="{color}" class="legend"'))
+        x += 13 + len(label) * LEGEND_CHAR_WIDTH + 18
     parts += ["</svg>", ""]
     return "\n".join(parts)
 
@@ -146,19 +173,13 @@ def _ticks(lo, hi, step):
     return [k * step for k in range(first, last + 1)]
 
 
-def _thinned(stretch, plot_w):
-    """At most about four points a pixel column: first, lowest, highest and last.
-
-    A record of many thousand spins would otherwise make a chart of megabytes
-    whose drawing looks the same.
-    """
-    if len(stretch) <= 4 * plot_w:
-        return stretch
-    x_lo, x_hi = stretch[0][0], stretch[-1][0]
-    width = (x_hi - x_lo) / plot_w or 1
+def _thinned(pixels):
+    """Of the points that fall in one pixel column, only the first, the lowest,
+    the highest and the last: the line looks the same, and a record of many
+    thousand spins does not make a chart of megabytes."""
     kept, column = [], []
-    for point in stretch:
-        if column and int((point[0] - x_lo) / width) != int((column[0][0] - x_lo) / width):
+    for point in pixels:
+        if column and int(point[0]) != int(column[0][0]):
             kept += _column_outline(column)
             column = []
         column.append(point)
