@@ -83,6 +83,8 @@ class Session:
     lost_ladders: int
     lost_ladders_at: list  # the record's positions of the spins that lost them
     longest_lost_run: int
+    # Stakes whose step or size the ladder's rules did not foresee (see ladder_story).
+    unforeseen_stakes: int
     why: str
 
 
@@ -110,9 +112,9 @@ def main(argv=None):
 def parse_args(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("record", metavar="RECORD", help="file of recorded results")
-    parser.add_argument("--base-unit", type=float, default=0.1,
+    parser.add_argument("--base-unit", type=_cents, default=0.1,
                         help="stake of one unit, one of the table's chips (default: %(default)s)")
-    parser.add_argument("--balance", type=float, default=100.0,
+    parser.add_argument("--balance", type=_cents, default=100.0,
                         help="starting balance of every session (default: %(default)s)")
     parser.add_argument("--goal", type=float, default=10.0,
                         help="profit at which a session stops (default: %(default)s)")
@@ -142,6 +144,16 @@ def parse_args(argv):
     if args.out is None:
         args.out = os.path.splitext(os.path.basename(args.record))[0] + "-backtest"
     return args
+
+
+def _cents(text):
+    """An amount the table can hold: whole cents."""
+    try:
+        value = float(text)
+        to_cents(value)
+    except (ValueError, OverflowError):
+        raise argparse.ArgumentTypeError(f"{text!r} is not an amount in whole cents") from None
+    return value
 
 
 def _chip_list(text):
@@ -309,7 +321,7 @@ def _session(number, record, args, table, first, summary):
         net=round(end - start, 2), largest_stake=watch.largest_stake / 100,
         deepest_step=watch.deepest_step, lost_ladders=watch.lost_ladders,
         lost_ladders_at=[HISTORY + play.spin.index for play in watch.plays if play.lost_ladder],
-        longest_lost_run=watch.longest_lost_run, why=why)
+        longest_lost_run=watch.longest_lost_run, unforeseen_stakes=watch.unforeseen, why=why)
 
 
 def _result_of(outcome, stopped_by):
@@ -370,6 +382,7 @@ def build_report(record, args, sessions, table):
             "longest_lost_ladder_streak": streak.longest_lost_run,
             "longest_lost_ladder_streak_session": streak.number,
             "largest_stake": max(s.largest_stake for s in sessions),
+            "unforeseen_stakes": sum(s.unforeseen_stakes for s in sessions),
             "strategy_table_mismatches": sum(
                 s.strategy_balance is not None and to_cents(s.strategy_balance)
                 != to_cents(s.end_balance) for s in sessions),
@@ -428,6 +441,9 @@ def report_text(report):
         f"(session {t['longest_lost_ladder_streak_session']}); {t['lost_ladders']} lost in all; "
         f"largest stake {t['largest_stake']:.2f} {c}",
     ]
+    if t["unforeseen_stakes"]:
+        lines.append(f"WARNING: {t['unforeseen_stakes']} stakes are not where the ladder's rules "
+                     "put them: the columns step and lost may be wrong")
     if t["strategy_table_mismatches"]:
         lines.append(f"WARNING: in {t['strategy_table_mismatches']} sessions the strategy's "
                      "balance differs from the table's")

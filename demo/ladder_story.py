@@ -57,7 +57,7 @@ class LadderWatch:
         self.lost_ladders = 0
         self.longest_lost_run = 0
         # Stakes whose step or size is not the one the ladder's rules expect.
-        self.unexpected = 0
+        self.unforeseen = 0
         self._lost_run = 0
 
     def next_stake(self):
@@ -76,7 +76,7 @@ class LadderWatch:
         play.step = STEP_OF_KIND[next(iter(spin.stakes))[0]]
         play.stake = sum(spin.stakes.values())
         if play.step != self.stage or play.stake != to_cents(self.next_stake()):
-            self.unexpected += 1
+            self.unforeseen += 1
         self.stakes += 1
         play.ordinal = self.stakes
         self.largest_stake = max(self.largest_stake, play.stake)
