@@ -209,9 +209,10 @@ class CommandTest(unittest.TestCase):
 
     def test_help_shows_every_default(self):
         done = self.run_backtest("--help")
-        options = [line.split()[0] for line in done.stdout.splitlines()
-                   if line.lstrip().startswith("--") and not line.lstrip().startswith("--help")]
-        help_text = " ".join(done.stdout.split())
+        listing = done.stdout[done.stdout.index("\noptions:"):]
+        options = [line.split()[0] for line in listing.splitlines()
+                   if line.lstrip().startswith("--")]
+        help_text = " ".join(listing.split())
         self.assertEqual(len(options), 11)
         for option, following in zip(options, options[1:] + [None]):
             with self.subTest(option):
