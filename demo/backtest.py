@@ -135,9 +135,10 @@ def parse_args(argv):
     parser.add_argument("--casino", default="Demo_Casino",
                         help='casino name the strategy is given; "Stake_us" pauses longer '
                              "before each double (default: %(default)s)")
-    parser.add_argument("--currency", default="EUR", help="the table's currency (default: %(default)s)")
-    parser.add_argument("--out", help="folder for the report, its JSON and its chart "
-                                      "(default: RECORD's name and -backtest, in the current folder)")
+    parser.add_argument("--currency", default="EUR",
+                        help="the table's currency (default: %(default)s)")
+    parser.add_argument("--out", help="folder for the report, its JSON and its chart (default: "
+                                      "RECORD's name and -backtest, in the current folder)")
     args = parser.parse_args(argv)
     if to_cents(args.base_unit) not in map(to_cents, args.chips):
         parser.error(f"--base-unit must be one of the table's chips {list(args.chips)}")

@@ -188,8 +188,9 @@ def annotate_chart(chart, graph, args, base_unit, recorder, watch):
     chart.title = f"Vantor at {args.casino} / {TABLE}: {outcome}"
     if outcome in ("Table Limit", "Tied") and stop.reason in HIDDEN_STOPS:
         chart.title += f" ({HIDDEN_STOPS[stop.reason]})"
-    chart.subtitle = (f"base unit {base_unit} {CURRENCY}, mode {args.mode}: {watch.stakes} stakes, "
-                      f"{plural(watch.lost_ladders, 'lost ladder')}, net {graph.balances[-1] - start:+.2f} "
+    net = graph.balances[-1] - start
+    chart.subtitle = (f"base unit {base_unit} {CURRENCY}, mode {args.mode}: {watch.stakes} "
+                      f"stakes, {plural(watch.lost_ladders, 'lost ladder')}, net {net:+.2f} "
                       f"{CURRENCY}")
     chart.currency = CURRENCY
     chart.levels = [
@@ -201,7 +202,8 @@ def annotate_chart(chart, graph, args, base_unit, recorder, watch):
     # is the balance after the k-th stake.
     chart.markers = [(graph.spins[play.ordinal], graph.balances[play.ordinal])
                      for play in watch.plays if play.lost_ladder]
-    chart.legend = [("ring", "#c0392b", LOST_LADDER_LEGEND)]
+    if chart.markers:
+        chart.legend = [("ring", "#c0392b", LOST_LADDER_LEGEND)]
 
 
 def plural(count, noun):
