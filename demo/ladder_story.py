@@ -119,7 +119,7 @@ def spin_line(play):
     head = f"spin {spin.index:4d}"
     tail = f"result {spin.number:2d}  balance {spin.balance / 100:8.2f}"
     if play.step is None:
-        return f"{head}  {'no stake':<49}  {tail}"
+        return f"{head}  {'no stake':<47}  {tail}"
     areas = ", ".join(describe(area) for area in spin.stakes)
     outcome = f"won  {play.net / 100:7.2f}" if spin.returned else f"lost {-play.net / 100:7.2f}"
     line = (f"{head}  step {play.step}  {areas:<19} stake {play.stake / 100:7.2f} "
