@@ -2,22 +2,27 @@
 
 NOT the real host: instead of a live window, LiveGraph records the series
 it is fed and, at run(), writes it as an SVG chart into the folder given to
-configure().
+configure().  The series alone is all a host's graph is given; the demo,
+which knows the session's goal, limits and story, can add them to the chart
+through `annotate`.
 """
 
 import os
 
-from svg_chart import render_svg
+from svg_chart import Chart, Level, render_svg
 
 CHART_FILE = "live_stats.svg"
 
 _out_dir = None
+_annotate = None
 
 
-def configure(out_dir):
-    global _out_dir
+def configure(out_dir, annotate=None):
+    """`annotate`, if given, is called with the svg_chart.Chart and the graph
+    just before the chart is written, and may add to the chart."""
+    global _out_dir, _annotate
     os.makedirs(out_dir, exist_ok=True)
-    _out_dir = out_dir
+    _out_dir, _annotate = out_dir, annotate
 
 
 def chart_path():
@@ -48,8 +53,12 @@ class LiveGraph:
 
     def run(self):
         path = chart_path()
-        svg = render_svg(f"{self.title}: {self.label}", self.spins, self.balances,
-                         self.initial_balance)
+        chart = Chart(title=f"{self.title}: {self.label}", x_label="stakes placed", currency="",
+                      stretches=[list(zip(self.spins, self.balances))],
+                      levels=[Level(self.initial_balance, f"start {self.initial_balance:.2f}",
+                                    "gray")])
+        if _annotate is not None:
+            _annotate(chart, self)
         with open(path, "w", encoding="utf-8") as file:
-            file.write(svg)
+            file.write(render_svg(chart))
         print(f"[graph] balance chart written to {path}")

@@ -16,7 +16,7 @@ import random
 from dataclasses import dataclass
 
 import fast_clock
-from casino_table import Table
+from casino_table import Table, random_results
 from chip_plans import chip_counts, chips_and_doubles
 
 DEFAULT_CHIPS = (0.1, 0.2, 0.5, 1, 2, 5)
@@ -53,12 +53,14 @@ _setup = None
 def configure(*, out_dir, seed=None, casino="Demo_Casino", table="Demo European",
               currency="EUR", balance=100.0, chips=DEFAULT_CHIPS, limits=None,
               plan="old-way", clock=None, open_seconds=15.0, spin_seconds=10.0,
-              light_seconds=12.0):
+              light_seconds=12.0, results=None, history_size=20):
     """Opens a fresh table; every later call must name this casino and table.
 
     `limits` overrides entries of DEFAULT_LIMITS; `plan` is "old-way" (chip
     counts) or "doubles" (chips and presses of the double button); `clock`
-    defaults to the demo's shared fast clock.
+    defaults to the demo's shared fast clock.  The table's numbers come from
+    `results` (see casino_table), by default a fair wheel seeded with `seed`;
+    the first `history_size` of them are on the screen when the table opens.
     """
     global _setup
     if plan not in PLANS:
@@ -67,9 +69,10 @@ def configure(*, out_dir, seed=None, casino="Demo_Casino", table="Demo European"
     if unknown:
         raise ValueError(f"unknown limit kinds: {sorted(unknown)}")
     os.makedirs(out_dir, exist_ok=True)
-    wheel = Table(clock=clock or fast_clock.CLOCK, rng=random.Random(seed), chips=chips,
-                  balance=balance, open_seconds=open_seconds, spin_seconds=spin_seconds,
-                  light_seconds=light_seconds)
+    draw = results or random_results(random.Random(seed))
+    wheel = Table(clock=clock or fast_clock.CLOCK, draw=draw, chips=chips, balance=balance,
+                  open_seconds=open_seconds, spin_seconds=spin_seconds,
+                  light_seconds=light_seconds, history_size=history_size)
     _setup = _Setup(casino, table, currency, {**DEFAULT_LIMITS, **(limits or {})},
                     plan, out_dir, wheel, [])
 
@@ -79,6 +82,12 @@ def current_table():
     if _setup is None:
         raise RuntimeError("Rovanti.configure() has not been called")
     return _setup.table
+
+
+def table_limits():
+    """The table's stake limits by kind, as configure() set them."""
+    current_table()
+    return dict(_setup.limits)
 
 
 def _at(casino, table, currency=None):

@@ -4,7 +4,9 @@ The table cycles for ever: betting open for `open_seconds`, then closed while
 the ball spins for `spin_seconds`; the spin's number is known once the next
 betting window opens.  For the first `light_seconds` the table is in its
 light condition.  Spins are played lazily: every call first plays the spins
-whose wheel has stopped by now.
+whose wheel has stopped by now.  The numbers come from `draw`, a callable that
+gives the next result as the screen shows it: random_results() for a fair
+wheel, or a record of a real table's results.
 """
 
 from dataclasses import dataclass, field
@@ -29,8 +31,18 @@ class Spin:
     balance: int = 0  # the player's cents after the spin
 
 
+def random_results(rng):
+    """A fair wheel's results from `rng`, a share of them read back as screen text."""
+    def draw():
+        number = rng.randrange(37)
+        if rng.random() < TEXT_READ_SHARE:
+            return f"{number}\n"
+        return number
+    return draw
+
+
 class Table:
-    def __init__(self, *, clock, rng, chips, balance, open_seconds, spin_seconds,
+    def __init__(self, *, clock, draw, chips, balance, open_seconds, spin_seconds,
                  light_seconds, history_size=20):
         if open_seconds <= 0 or spin_seconds <= 0:
             raise ValueError("betting and spinning times must be positive")
@@ -39,7 +51,7 @@ class Table:
         self.spins = []
         self.refused_clicks = 0
         self._clock = clock
-        self._rng = rng
+        self._draw = draw
         self._open = open_seconds
         self._cycle = open_seconds + spin_seconds
         self._light = light_seconds
@@ -98,6 +110,15 @@ class Table:
     def stakes(self):
         return dict(self._stakes)
 
+    def return_stakes(self):
+        """Gives the stakes on the table back, as for a spin that never comes."""
+        self.balance += sum(self._stakes.values())
+        self._stakes = {}
+
+    def start_session(self, balance):
+        """A player who sits down again with a fresh balance."""
+        self.balance = to_cents(balance)
+
     # Internals.
 
     def _accepts(self, what):
@@ -126,9 +147,3 @@ class Table:
         self.spins.append(Spin(len(self.spins) + 1, number, self._stakes, returned, self.balance))
         self._results.append(shown)
         self._stakes = {}
-
-    def _draw(self):
-        number = self._rng.randrange(37)
-        if self._rng.random() < TEXT_READ_SHARE:
-            return f"{number}\n"
-        return number

@@ -2,8 +2,10 @@
 
 Virtual time runs `speed` times faster than real time, and `sleep` jumps
 ahead at once instead of blocking, so a session of hundreds of spins (each
-about 25 virtual seconds) plays in a few real seconds.  Busy polling still
-sees time pass, through the real-time part.
+about 25 virtual seconds) plays in a fraction of a real second.  Busy polling
+still sees time pass, through the real-time part.  At speed 0 there is no
+real-time part: only sleeps move the clock, so a run plays the same on any
+machine.
 """
 
 import time as _real_time
@@ -15,8 +17,8 @@ class FastClock:
     """Offers the two calls the strategy makes of `time`: time() and sleep()."""
 
     def __init__(self, speed=DEFAULT_SPEED, start=None, timer=_real_time.perf_counter):
-        if speed <= 0:
-            raise ValueError("speed must be positive")
+        if speed < 0:
+            raise ValueError("speed must not be negative")
         self.speed = speed
         self._timer = timer
         self._real_start = timer()

@@ -25,6 +25,8 @@ import Dore_Reror  # noqa: E402
 import Rovanti  # noqa: E402
 import fast_clock  # noqa: E402
 from host_recorder import HostRecorder  # noqa: E402
+from ladder_story import LadderWatch, spin_line, why_stopped  # noqa: E402
+from svg_chart import LOST_LADDER_LEGEND, Level  # noqa: E402
 
 SECTIONS = ("form", "offline", "live", "page")
 MODES = ("ftw", "fixed-high", "fixed-low")
@@ -32,6 +34,9 @@ TABLE = "Demo European"
 CURRENCY = "EUR"
 VERSION = "demo"
 USERNAME = "demo-player"
+# What the strategy's outcome "Table Limit" (or "Tied") leaves unsaid.
+HIDDEN_STOPS = {"loss limit": "stopped at the loss limit",
+                "not placed": "a stake could not be placed"}
 TO_ADDR = "player@example.com"
 
 
@@ -57,17 +62,25 @@ def parse_args(argv):
     parser.add_argument("--base-unit", type=float,
                         help="stake of one unit, one of the table's chips "
                              "(default: the offline evaluation's pick, else the smallest chip)")
-    parser.add_argument("--balance", type=float, default=100.0, help="starting balance")
-    parser.add_argument("--goal", type=float, default=10.0, help="profit at which to stop")
-    parser.add_argument("--loss-limit", type=float, default=50.0, help="largest loss allowed")
-    parser.add_argument("--mode", choices=MODES, default="ftw", help="High/Low mode")
-    parser.add_argument("--seed", type=int, default=7, help="seed of the wheel and the simulator")
-    parser.add_argument("--casino", default="Demo_Casino", help="casino name the host is given")
+    parser.add_argument("--balance", type=float, default=100.0,
+                        help="starting balance (default: %(default)s)")
+    parser.add_argument("--goal", type=float, default=10.0,
+                        help="profit at which to stop (default: %(default)s)")
+    parser.add_argument("--loss-limit", type=float, default=50.0,
+                        help="largest loss allowed (default: %(default)s)")
+    parser.add_argument("--mode", choices=MODES, default="ftw",
+                        help="High/Low mode (default: %(default)s)")
+    parser.add_argument("--seed", type=int, default=7,
+                        help="seed of the wheel and the simulator (default: %(default)s)")
+    parser.add_argument("--casino", default="Demo_Casino",
+                        help="casino name the host is given (default: %(default)s)")
     parser.add_argument("--plan", choices=Rovanti.PLANS, default="old-way",
-                        help="how the table builds a stake: chip counts or chips and doubles")
+                        help="how the table builds a stake: chip counts or chips and doubles "
+                             "(default: %(default)s)")
     parser.add_argument("--out", help="output folder (default: a new temporary folder)")
     parser.add_argument("--sections", type=_section_list, default=SECTIONS,
-                        help=f"comma-separated sections to run, of {','.join(SECTIONS)} (default: all)")
+                        help=f"comma-separated sections to run, of {','.join(SECTIONS)} "
+                             "(default: all)")
     args = parser.parse_args(argv)
     if args.base_unit is not None and args.base_unit not in Rovanti.DEFAULT_CHIPS:
         parser.error(f"--base-unit must be one of the table's chips {Rovanti.DEFAULT_CHIPS}")
@@ -132,36 +145,82 @@ def show_offline_evaluation(vantor, args, out_dir):
     print(f"Vantor_Optimal_Base_Unit -> base unit {unit}, {best:.2f}% of runs reach the goal")
     again = vantor.Vantor_Percentage(unit, args.balance, args.goal, args.loss_limit, USERNAME)
     print(f"Vantor_Percentage({unit}) on fresh runs -> {again:.2f}%")
+    if args.base_unit is not None and args.base_unit != unit:
+        played = vantor.Vantor_Percentage(args.base_unit, args.balance, args.goal,
+                                          args.loss_limit, USERNAME)
+        print(f"Vantor_Percentage({args.base_unit}), the unit played (--base-unit) -> "
+              f"{played:.2f}%")
     return unit
 
 
 def play_live_session(vantor, args, out_dir, base_unit):
     heading("Live session")
     configure_table(args, out_dir)
-    Dore_Reror.configure(out_dir)
+    watch = LadderWatch(base_unit, args.balance)
+    recorder = HostRecorder(Rovanti, on_spins=lambda spins: print_spins(watch, spins))
+    Dore_Reror.configure(out_dir, annotate=lambda chart, graph: annotate_chart(
+        chart, graph, args, base_unit, recorder, watch))
     vantor.time = fast_clock.CLOCK
-    recorder = HostRecorder(Rovanti)
     vantor.Rovanti = recorder
     print(f"{args.casino} / {TABLE}: base unit {base_unit}, balance {args.balance}, "
-          f"goal {args.goal}, loss limit {args.loss_limit}, mode {args.mode}, "
-          f"plan {args.plan}, clock x{fast_clock.CLOCK.speed:g}")
+          f"goal {args.goal}, loss limit {args.loss_limit}, mode {args.mode}, plan {args.plan}")
+    print(f"Table clock: virtual; every wait of the strategy and the table is skipped, and "
+          f"between waits time runs {fast_clock.CLOCK.speed:g} times real time")
     started = time.perf_counter()
     vantor.Vantor_Strategy(args.casino, TABLE, CURRENCY, base_unit, args.balance, args.goal,
                            args.loss_limit, [args.mode], TO_ADDR, VERSION, True)
     real_seconds = time.perf_counter() - started
     vantor.Rovanti = Rovanti
-    report_session(out_dir, recorder, real_seconds)
+    report_session(out_dir, args, recorder, watch, real_seconds)
 
 
-def report_session(out_dir, recorder, real_seconds):
+def print_spins(watch, spins):
+    for spin in spins:
+        print(spin_line(watch.follow(spin)))
+
+
+def annotate_chart(chart, graph, args, base_unit, recorder, watch):
+    """The session's context on the host's balance chart: table, outcome, limits, lost ladders."""
+    start, goal, loss_limit = (round(value, 2) for value in (args.balance, args.goal,
+                                                               args.loss_limit))
+    outcome, balance = recorder.summary[7], recorder.summary[6]
+    stop = session_stop(balance, args, watch)
+    chart.title = f"Vantor at {args.casino} / {TABLE}: {outcome}"
+    if outcome in ("Table Limit", "Tied") and stop.reason in HIDDEN_STOPS:
+        chart.title += f" ({HIDDEN_STOPS[stop.reason]})"
+    net = graph.balances[-1] - start
+    chart.subtitle = (f"base unit {base_unit} {CURRENCY}, mode {args.mode}: {watch.stakes} "
+                      f"stakes, {plural(watch.lost_ladders, 'lost ladder')}, net {net:+.2f} "
+                      f"{CURRENCY}")
+    chart.currency = CURRENCY
+    chart.levels = [
+        Level(start + goal, f"goal {start + goal:.2f}", "#1e8449"),
+        Level(start, f"start {start:.2f}", "gray"),
+        Level(start - loss_limit, f"loss limit {start - loss_limit:.2f}", "#c0392b"),
+    ]
+    # The series has one point before each stake and one at the end: point k
+    # is the balance after the k-th stake.
+    chart.markers = [(graph.spins[play.ordinal], graph.balances[play.ordinal])
+                     for play in watch.plays if play.lost_ladder]
+    if chart.markers:
+        chart.legend = [("ring", "#c0392b", LOST_LADDER_LEGEND)]
+
+
+def plural(count, noun):
+    return f"{count} {noun}" if count == 1 else f"{count} {noun}s"
+
+
+def report_session(out_dir, args, recorder, watch, real_seconds):
     with open(os.path.join(out_dir, Rovanti.SUMMARY_FILE), encoding="utf-8") as file:
         summary = json.load(file)
     with open(os.path.join(out_dir, Rovanti.SERIES_FILE), encoding="utf-8") as file:
         spins, balances = json.load(file)
     table = Rovanti.current_table()
     print(f"\nOutcome: {summary['outcome']} after {len(table.spins)} spins "
-          f"({len(spins) - 1} stakes), {summary['total_time']} at the table, "
+          f"({len(spins) - 1} stakes, {plural(watch.lost_ladders, 'lost ladder')}, largest stake "
+          f"{watch.largest_stake / 100:.2f}), {summary['total_time']} of table time in "
           f"{real_seconds:.2f} s real time")
+    print(closing_line(summary["outcome"], summary["balance"], args, watch))
     print("Saved summary:")
     for name, value in summary.items():
         print(f"  {name:<16} {value}")
@@ -169,6 +228,22 @@ def report_session(out_dir, recorder, real_seconds):
           f" ({recorder.mismatches} mismatches, {table.refused_clicks} refused clicks)")
     print(f"Saved series: {os.path.join(out_dir, Rovanti.SERIES_FILE)}")
     print(f"Balance chart: {Dore_Reror.chart_path()}")
+
+
+def session_stop(balance, args, watch):
+    return why_stopped(balance, round(args.balance, 2), round(args.goal, 2),
+                       round(args.loss_limit, 2), watch, Rovanti.table_limits())
+
+
+def closing_line(outcome, balance, args, watch):
+    """One sentence on why the session ended as it did."""
+    stop = session_stop(balance, args, watch)
+    line = f"Why: {outcome}, because {stop.text}."
+    if outcome == "Tied":
+        line = f"Why: Tied, as the balance is back at its start; it stopped because {stop.text}."
+    elif outcome == "Table Limit" and stop.reason in HIDDEN_STOPS:
+        line += f' The strategy names every such stop "Table Limit".'
+    return line
 
 
 def install_settings_page(out_dir):

@@ -1,18 +1,77 @@
-"""A small self-made SVG line chart of a balance series."""
+"""A small self-made SVG line chart of a balance, shared by the demo and the backtest.
 
+The chart shows one or more stretches of a balance (one per session), or one
+bar a session from its lowest to its highest balance, with labelled
+horizontal levels (start, goal, loss limit), vertical session boundaries and
+point markers (lost ladders), on axes with round ticks, and a legend.
+"""
+
+import math
+from dataclasses import dataclass, field
 from xml.sax.saxutils import escape
 
-WIDTH, HEIGHT = 720, 360
-LEFT, RIGHT, TOP, BOTTOM = 70, 20, 40, 45
+WIDTH, HEIGHT = 900, 460
+LEFT, TOP, BOTTOM = 92, 58, 70
+# The right margin holds the levels' labels, off the data: this much, and
+# room for the longest label.
+RIGHT = 24
+CHAR_WIDTH = 7.2
+# The legend's text is mostly lower case.
+LEGEND_CHAR_WIDTH = 6.2
+# Room beyond the data on every side, as a share of its span.
+PAD = 0.04
+# At most this many ticks on an axis.
+TICKS = 8
+LOST_LADDER_LEGEND = "lost ladder: the next stakes are five times larger"
+# Labels of levels closer than this are moved apart.
+LABEL_GAP = 14
 
 
-def render_svg(title, xs, ys, baseline):
-    """The chart as SVG text: axes, the series as a polyline, a dashed baseline."""
-    if not xs or len(xs) != len(ys):
-        raise ValueError("a chart needs as many x values as y values, at least one")
-    x_lo, x_hi = _span(xs)
-    y_lo, y_hi = _span([*ys, baseline])
-    plot_w, plot_h = WIDTH - LEFT - RIGHT, HEIGHT - TOP - BOTTOM
+@dataclass
+class Level:
+    """A horizontal line across the plot, labelled at its right end."""
+    y: float
+    label: str
+    color: str
+    dash: str = "6 4"
+
+
+@dataclass
+class Bar:
+    """A session at x: a line from its lowest to its highest balance, a dot at its end."""
+    x: float
+    low: float
+    high: float
+    end: float
+    color: str
+
+
+@dataclass
+class Chart:
+    title: str
+    x_label: str
+    currency: str
+    # Each stretch is a list of (x, y) points drawn as one line.
+    stretches: list
+    subtitle: str = ""
+    levels: list = field(default_factory=list)
+    boundaries: list = field(default_factory=list)
+    markers: list = field(default_factory=list)
+    bars: list = field(default_factory=list)
+    # (shape, color, text) entries; shape "ring" (a marker's) or "dot".
+    legend: list = field(default_factory=list)
+
+
+def render_svg(chart):
+    """The chart as SVG text."""
+    points = [point for stretch in chart.stretches for point in stretch]
+    points += [(bar.x, y) for bar in chart.bars for y in (bar.low, bar.high)]
+    if not points:
+        raise ValueError("a chart needs at least one point")
+    label_room = max((len(level.label) for level in chart.levels), default=0) * CHAR_WIDTH
+    plot_w, plot_h = WIDTH - LEFT - RIGHT - label_room, HEIGHT - TOP - BOTTOM
+    x_lo, x_hi = _padded([x for x, _ in points], lower_pad=False)
+    y_lo, y_hi = _padded([y for _, y in points] + [level.y for level in chart.levels])
 
     def px(x):
         return LEFT + (x - x_lo) / (x_hi - x_lo) * plot_w
@@ -20,34 +79,120 @@ def render_svg(title, xs, ys, baseline):
     def py(y):
         return TOP + (y_hi - y) / (y_hi - y_lo) * plot_h
 
-    points = " ".join(f"{px(x):.1f},{py(y):.1f}" for x, y in zip(xs, ys))
-    x_axis_y, base_y = TOP + plot_h, py(baseline)
-    return "\n".join([
+    right, bottom = LEFT + plot_w, TOP + plot_h
+    parts = [
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{WIDTH}" height="{HEIGHT}" '
-        f'font-family="sans-serif" font-size="12">',
+        f'viewBox="0 0 {WIDTH} {HEIGHT}" font-family="sans-serif" font-size="12">',
         f'<rect width="{WIDTH}" height="{HEIGHT}" fill="white"/>',
-        f'<text x="{WIDTH / 2}" y="24" text-anchor="middle" font-size="16">{escape(title)}</text>',
-        f'<line x1="{LEFT}" y1="{TOP}" x2="{LEFT}" y2="{x_axis_y}" stroke="black"/>',
-        f'<line x1="{LEFT}" y1="{x_axis_y}" x2="{LEFT + plot_w}" y2="{x_axis_y}" stroke="black"/>',
-        _label(LEFT - 6, TOP + 4, y_hi, "end"),
-        _label(LEFT - 6, x_axis_y + 4, y_lo, "end"),
-        _label(LEFT, x_axis_y + 18, x_lo, "middle"),
-        _label(LEFT + plot_w, x_axis_y + 18, x_hi, "middle"),
-        f'<text x="{LEFT + plot_w / 2}" y="{HEIGHT - 8}" text-anchor="middle">spin</text>',
-        f'<line x1="{LEFT}" y1="{base_y:.1f}" x2="{LEFT + plot_w}" y2="{base_y:.1f}" '
-        f'stroke="gray" stroke-dasharray="6 4"/>',
-        _label(LEFT + plot_w, base_y - 6, f"start {baseline:g}", "end"),
-        f'<polyline points="{points}" fill="none" stroke="#1f6fb2" stroke-width="1.5"/>',
-        "</svg>",
-        "",
-    ])
+        _text(WIDTH / 2, 22, chart.title, "middle", 'font-size="16" class="title"'),
+    ]
+    if chart.subtitle:
+        parts.append(_text(WIDTH / 2, 42, chart.subtitle, "middle", 'fill="#444" class="subtitle"'))
+    step = _nice_step(y_hi - y_lo)
+    decimals = max(0, -math.floor(math.log10(step) + 1e-9))
+    for tick in _ticks(y_lo, y_hi, step):
+        y = py(tick)
+        parts.append(f'<line x1="{LEFT}" y1="{y:.1f}" x2="{right}" y2="{y:.1f}" '
+                     f'stroke="#e4e4e4" class="grid"/>')
+        parts.append(_text(LEFT - 6, y + 4, f"{tick:.{decimals}f} {chart.currency}", "end",
+                           'class="y-tick"'))
+    for tick in _ticks(x_lo, x_hi, _nice_step(x_hi - x_lo, whole=True)):
+        x = px(tick)
+        parts.append(f'<line x1="{x:.1f}" y1="{bottom}" x2="{x:.1f}" y2="{bottom + 5}" '
+                     f'stroke="black"/>')
+        parts.append(_text(x, bottom + 18, f"{tick:g}", "middle", 'class="x-tick"'))
+    parts += [
+        f'<line x1="{LEFT}" y1="{TOP}" x2="{LEFT}" y2="{bottom}" stroke="black"/>',
+        f'<line x1="{LEFT}" y1="{bottom}" x2="{right}" y2="{bottom}" stroke="black"/>',
+        _text(LEFT + plot_w / 2, bottom + 36, chart.x_label, "middle", 'class="x-label"'),
+    ]
+    for x in chart.boundaries:
+        parts.append(f'<line x1="{px(x):.1f}" y1="{TOP}" x2="{px(x):.1f}" y2="{bottom}" '
+                     f'stroke="#b9b9b9" stroke-width="0.6" class="boundary"/>')
+    for level, label_y in zip(chart.levels, _spread([py(level.y) for level in chart.levels])):
+        y = py(level.y)
+        parts.append(f'<line x1="{LEFT}" y1="{y:.1f}" x2="{right}" y2="{y:.1f}" '
+                     f'stroke="{level.color}" stroke-dasharray="{level.dash}" class="level"/>')
+        parts.append(_text(right + 6, label_y + 4, level.label, "start",
+                           f'fill="{level.color}" class="level-label"'))
+    for bar in chart.bars:
+        x = px(bar.x)
+        parts.append(f'<line x1="{x:.1f}" y1="{py(bar.low):.1f}" x2="{x:.1f}" '
+                     f'y2="{py(bar.high):.1f}" stroke="#9cb8d6" stroke-width="1.2" class="bar"/>')
+        parts.append(f'<circle cx="{x:.1f}" cy="{py(bar.end):.1f}" r="2.2" fill="{bar.color}" '
+                     f'class="bar-end"/>')
+    for stretch in chart.stretches:
+        if stretch:
+            line = " ".join(f"{x:.1f},{y:.1f}"
+                            for x, y in _thinned([(px(x), py(y)) for x, y in stretch]))
+            parts.append(f'<polyline points="{line}" fill="none" stroke="#1f6fb2" '
+                         f'stroke-width="1.4" stroke-linejoin="round"/>')
+    for x, y in chart.markers:
+        parts.append(f'<circle cx="{px(x):.1f}" cy="{py(y):.1f}" r="4" fill="none" '
+                     f'stroke="#c0392b" stroke-width="1.8" class="marker"/>')
+    x = LEFT
+    for shape, color, label in chart.legend:
+        style = (f'fill="none" stroke="{color}" stroke-width="1.8" r="4"' if shape == "ring"
+                 else f'fill="{color}" r="3"')
+        parts.append(f'<circle cx="{x + 4}" cy="{HEIGHT - 14}" {style}/>')
+        parts.append(_text(x + 13, HEIGHT - 10, label, "start",
+                           f'fill="{color}" class="legend"'))
+        x += 13 + len(label) * LEGEND_CHAR_WIDTH + 18
+    parts += ["</svg>", ""]
+    return "\n".join(parts)
 
 
-def _span(values):
+def _padded(values, lower_pad=True):
     lo, hi = min(values), max(values)
-    return (lo, hi) if hi > lo else (lo - 1, hi + 1)
+    if hi == lo:
+        lo, hi = lo - 1, hi + 1
+    pad = (hi - lo) * PAD
+    return (lo - pad if lower_pad else lo), hi + pad
 
 
-def _label(x, y, value, anchor):
-    text = f"{value:g}" if isinstance(value, (int, float)) else escape(value)
-    return f'<text x="{x:.1f}" y="{y:.1f}" text-anchor="{anchor}">{text}</text>'
+def _spread(ys):
+    """The label heights for lines at `ys`: as near to each as LABEL_GAP allows."""
+    order = sorted(range(len(ys)), key=lambda i: ys[i])
+    placed = list(ys)
+    for before, after in zip(order, order[1:]):
+        placed[after] = max(placed[after], placed[before] + LABEL_GAP)
+    return placed
+
+
+def _nice_step(span, whole=False):
+    """A step of 1, 2, 2.5 or 5 times a power of ten giving at most TICKS ticks."""
+    raw = span / TICKS
+    power = 10 ** math.floor(math.log10(raw))
+    step = next(m * power for m in (1, 2, 2.5, 5, 10) if m * power >= raw)
+    return max(1, round(step)) if whole else step
+
+
+def _ticks(lo, hi, step):
+    first = math.ceil(lo / step - 1e-9)
+    last = math.floor(hi / step + 1e-9)
+    return [k * step for k in range(first, last + 1)]
+
+
+def _thinned(pixels):
+    """Of the points that fall in one pixel column, only the first, the lowest,
+    the highest and the last: the line looks the same, and a record of many
+    thousand spins does not make a chart of megabytes."""
+    kept, column = [], []
+    for point in pixels:
+        if column and int(point[0]) != int(column[0][0]):
+            kept += _column_outline(column)
+            column = []
+        column.append(point)
+    return kept + _column_outline(column)
+
+
+def _column_outline(column):
+    def height(i):
+        return column[i][1]
+    indexes = range(len(column))
+    kept = {0, len(column) - 1, min(indexes, key=height), max(indexes, key=height)}
+    return [column[i] for i in sorted(kept)]
+
+
+def _text(x, y, text, anchor, extra=""):
+    return f'<text x="{x:.1f}" y="{y:.1f}" text-anchor="{anchor}" {extra}>{escape(text)}</text>'

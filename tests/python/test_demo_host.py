@@ -12,7 +12,7 @@ import xml.etree.ElementTree as ElementTree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo"))
 
 import Dore_Reror  # noqa: E402
-from casino_table import Table  # noqa: E402
+from casino_table import Table, random_results  # noqa: E402
 from chip_plans import chip_counts, chips_and_doubles, to_cents  # noqa: E402
 from fast_clock import FastClock  # noqa: E402
 from table_layout import winnings  # noqa: E402
@@ -84,8 +84,8 @@ class PayoutTest(unittest.TestCase):
 class TableCycleTest(unittest.TestCase):
     def setUp(self):
         self.clock = ManualClock()
-        self.table = Table(clock=self.clock, rng=random.Random(5), chips=CHIPS, balance=100,
-                           open_seconds=15, spin_seconds=10, light_seconds=12)
+        self.table = Table(clock=self.clock, draw=random_results(random.Random(5)), chips=CHIPS,
+                           balance=100, open_seconds=15, spin_seconds=10, light_seconds=12)
 
     def test_gates_step_through_one_spin(self):
         self.assertTrue(self.table.is_light())

@@ -1,0 +1,142 @@
+"""The demo's story of a session: its spin log, closing line, options and chart."""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import support
+
+DEMO_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo")
+sys.path.insert(0, DEMO_DIR)
+
+import svg_chart  # noqa: E402
+
+RUN_DEMO = os.path.join(DEMO_DIR, "run_demo.py")
+SVG = "{http://www.w3.org/2000/svg}"
+SPIN = re.compile(r"spin +(\d+) .*stake +([\d.]+) .*balance +([\d.]+) +(won|lost) +([\d.]+)"
+                  r"(?:  \| (.*))?$")
+
+
+def run_demo(*arguments):
+    environment = dict(os.environ, PYTHONPATH=support.MODULE_DIR)
+    done = subprocess.run([sys.executable, RUN_DEMO, *arguments], capture_output=True,
+                          text=True, env=environment, timeout=300)
+    if done.returncode:
+        raise AssertionError(done.stderr)
+    return done.stdout
+
+
+class SessionStoryTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # Seed 10 loses two ladders and stops at the loss limit.
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.log = run_demo("--sections", "live", "--seed", "10", "--out", cls.folder.name)
+        cls.chart = ElementTree.parse(os.path.join(cls.folder.name, "live_stats.svg")).getroot()
+        cls.plays = [SPIN.search(line) for line in cls.log.splitlines()
+                     if SPIN.search(line)]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def texts(self, css_class=None):
+        return [t.text for t in self.chart.iter(f"{SVG}text")
+                if css_class is None or t.get("class") == css_class]
+
+    def test_amounts_won_and_lost_are_net(self):
+        self.assertGreater(len(self.plays), 100)
+        for before, play in zip(self.plays, self.plays[1:]):
+            change = round(float(play[3]) - float(before[3]), 2)
+            self.assertEqual(change, float(play[5]) * (1 if play[4] == "won" else -1),
+                             play[0])
+
+    def test_lost_ladders_are_marked_where_the_stakes_jump(self):
+        lost = [i for i, play in enumerate(self.plays) if "LADDER LOST" in (play[6] or "")]
+        self.assertEqual(len(lost), 2)
+        for i in lost:
+            self.assertEqual(float(self.plays[i + 1][2]), 5 * float(self.plays[i][2]))
+        jumps = [i for i, (a, b) in enumerate(zip(self.plays, self.plays[1:]))
+                 if float(b[2]) > float(a[2])]
+        self.assertEqual(jumps, lost)
+        resets = [play for play in self.plays if play[4] == "won"]
+        self.assertTrue(all("ladder reset" in play[6] for play in resets))
+        self.assertIn("2 lost ladders", self.log)
+        self.assertEqual(len([c for c in self.chart.iter(f"{SVG}circle")
+                              if c.get("class") == "marker"]), 2)
+
+    def test_the_closing_line_and_the_title_tell_the_stop(self):
+        self.assertRegex(self.log, r"\nWhy: Table Limit, because the next stake, 2\.50 at step "
+                                   r"\d, would have taken the balance from [\d.]+ to [\d.]+, "
+                                   r"below the loss limit's floor of 50\.00 \(100\.00 - 50\.00\)")
+        self.assertIn("Vantor at Demo_Casino / Demo European: Table Limit (stopped at the loss "
+                      "limit)", self.texts("title"))
+
+    def test_the_chart_has_ticks_levels_and_room(self):
+        ticks = self.texts("y-tick")
+        self.assertGreaterEqual(len(ticks), 4)
+        self.assertTrue(all(tick.endswith(" EUR") for tick in ticks), ticks)
+        self.assertEqual(self.texts("level-label"),
+                         ["goal 110.00", "start 100.00", "loss limit 50.00"])
+        axis = [line for line in self.chart.iter(f"{SVG}line") if line.get("y1") == line.get("y2")
+                and line.get("stroke") == "black"][0]
+        last_x = float(self.chart.find(f"{SVG}polyline").get("points").split()[-1].split(",")[0])
+        self.assertLess(last_x, float(axis.get("x2")) - 10)
+
+
+class OptionsTest(unittest.TestCase):
+    def test_help_shows_the_defaults(self):
+        listing = run_demo("--help").split("\noptions:")[1]
+        for option in ("--balance", "--goal", "--loss-limit", "--mode", "--seed", "--casino",
+                       "--plan", "--out", "--sections", "--base-unit"):
+            with self.subTest(option):
+                section = " ".join(listing.split(option + " ", 1)[1].split("\n  -")[0].split())
+                self.assertIn("(default: ", section)
+
+    def test_the_unit_played_is_scored_too(self):
+        with tempfile.TemporaryDirectory() as folder:
+            log = run_demo("--sections", "offline", "--base-unit", "0.5", "--out", folder)
+        self.assertRegex(log, r"Vantor_Percentage\(0\.5\), the unit played \(--base-unit\) -> "
+                              r"\d+\.\d\d%")
+
+
+class ChartTest(unittest.TestCase):
+    def render(self, **extra):
+        chart = svg_chart.Chart(title="t", x_label="x", currency="EUR",
+                                stretches=[[(0, 100), (10, 120), (20, 90)]], **extra)
+        return ElementTree.fromstring(svg_chart.render_svg(chart))
+
+    def test_levels_stand_at_their_ticks(self):
+        root = self.render(levels=[svg_chart.Level(110, "goal 110", "green")])
+        grid = {t.text: float(t.get("y")) for t in root.iter(f"{SVG}text")
+                if t.get("class") == "y-tick"}
+        level = [line for line in root.iter(f"{SVG}line") if line.get("class") == "level"][0]
+        # A tick's label sits 4 pixels below its line.
+        self.assertAlmostEqual(float(level.get("y1")), grid["110 EUR"] - 4, places=1)
+
+    def test_long_series_are_thinned_to_what_shows(self):
+        # One spike up and one down in 100,000 points: both must stay, at the
+        # pixels a chart of the extremes alone puts them.
+        spins = [(x, 100 + (x % 7) / 10) for x in range(100_000)]
+        spins[33_333], spins[66_666] = (33_333, 150), (66_666, 50)
+        extremes = [spins[0], spins[33_333], spins[66_666], spins[-1]]
+        thinned, reference = (self.polyline(series) for series in (spins, extremes))
+        self.assertLess(len(thinned), 4 * svg_chart.WIDTH)
+        for pick in (min, max):
+            self.assertEqual(pick(y for _, y in thinned), pick(y for _, y in reference))
+        self.assertEqual(thinned[-1], reference[-1])
+        self.assertEqual(len(self.polyline(spins[:3])), 3)
+
+    def polyline(self, series):
+        chart = svg_chart.Chart(title="t", x_label="x", currency="EUR", stretches=[series])
+        root = ElementTree.fromstring(svg_chart.render_svg(chart))
+        return [tuple(map(float, point.split(",")))
+                for point in root.find(f"{SVG}polyline").get("points").split()]
+
+
+if __name__ == "__main__":
+    unittest.main()
