@@ -159,12 +159,15 @@ class OpeningsTest(unittest.TestCase):
         # Stopped after 40 openings where a call would run on; the optimal
         # base unit over many short candidates, each far shorter than the
         # time between two openings, opens as often as one long run.
-        cases = [("one endless run", lambda: Vantor.Vantor_Simulator(0, 100, 10, 100)),
-                 ("long percentage", lambda: Vantor.Vantor_Percentage(
+        # Runs that cannot start (a loss limit below the first stake) count
+        # too.
+        cases = [("one endless run", 1, lambda: Vantor.Vantor_Simulator(0, 100, 10, 100)),
+                 ("long percentage", 1, lambda: Vantor.Vantor_Percentage(
                      0.05, 5000, 500, 5000, "u", True)),
-                 ("400 short candidates", lambda: optimal(100, 1, 100))]
-        for name, call in cases:
-            with self.subTest(call=name), short_candidates(400):
+                 ("short candidates", 400, lambda: optimal(100, 1, 100)),
+                 ("candidates of runs without spins", 4000, lambda: optimal(100, 1, 7))]
+        for name, candidates, call in cases:
+            with self.subTest(call=name), short_candidates(candidates):
                 marks, modules = [], []
 
                 def profile(frame, event, arg):
@@ -290,6 +293,50 @@ class OpeningsTest(unittest.TestCase):
         """)
         self.assertEqual(child.returncode, 0, child.stderr)
         self.assertEqual(child.stdout.splitlines()[1:], ["the simulated run has ended"])
+
+    def test_a_failed_write_back_leaves_the_generator_after_the_draws(self):
+        # Each allocation of a short run's call fails in turn, once. The call
+        # then either gives its result or raises MemoryError, and the
+        # generator is at its start (nothing drawn yet) or after the run's
+        # draws, never in between, nor back at the start once drawn: the
+        # write-back makes an int of every one of the state's 624 words, and
+        # each of those failing still leaves the draws made.
+        child = support.run_python("""
+            import _testcapi, random
+            import Vantor
+
+            args = (1, 1000, 100, 1000)
+            Vantor.Vantor_Simulator(*args)
+            random.seed(5)
+            start = random.getstate()
+            expected = Vantor.Vantor_Simulator(*args), random.getstate()
+            outcomes = []
+            succeeded = 0
+            allocation = 0
+            while succeeded < 20:
+                allocation += 1
+                random.seed(5)
+                try:
+                    _testcapi.set_nomemory(allocation, allocation + 1)
+                    try:
+                        result = Vantor.Vantor_Simulator(*args)
+                    finally:
+                        _testcapi.remove_mem_hooks()
+                except MemoryError:
+                    result = "MemoryError"
+                state = random.getstate()
+                where = {start: "start", expected[1]: "drawn"}.get(state, "elsewhere")
+                outcomes.append((result, where))
+                succeeded = succeeded + 1 if (result, state) == expected else 0
+            print(expected[0], *(f"{result}:{where}" for result, where in outcomes))
+        """)
+        self.assertEqual(child.returncode, 0, child.stderr)
+        expected, *outcomes = child.stdout.split()
+        self.assertLessEqual(set(outcomes), {"MemoryError:start", "MemoryError:drawn",
+                                             f"{expected}:drawn"})
+        first_drawn = outcomes.index("MemoryError:drawn")
+        self.assertNotIn("MemoryError:start", outcomes[first_drawn:])
+        self.assertGreaterEqual(outcomes.count("MemoryError:drawn"), 624)
 
 
 class SelfCheckTest(unittest.TestCase):
