@@ -25,6 +25,8 @@ MILLISECOND = 1_000_000
 LONGEST_STRETCH = 10 * MILLISECOND
 # About 5 ms of native draws on 470000 spins: an opening or more.
 PERCENTAGE = (0.1, 100, 20, 100, "u", True)
+# A run of 987904 spins from SEED, about 5 ms of native draws.
+LONG_RUN = (1, 10**6, 10**6, 10**6)
 
 
 def setUpModule():
@@ -117,11 +119,27 @@ class Changes:
             Vantor.Vantor_Simulator = self.simulator
 
 
-def plain_with_change(change, draws, args):
-    """Vantor_Percentage(*args) as a Python loop over the plain path, with
-    `change` made once `draws` draws were made: before the next draw, or
-    before the next run's lookup when a run has just ended."""
+def plain_percentage(args):
+    """Vantor_Percentage(*args) as a Python loop, its runs on Vantor's own
+    simulator as the namespace holds it at each."""
+    def percentage(when_due):
+        successes = 0
+        for _ in range(10000):
+            when_due()
+            simulator = vars(Vantor).get("Vantor_Simulator")
+            if simulator is None:
+                raise NameError("name 'Vantor_Simulator' is not defined")
+            successes += simulator(*args[:4]) == "yes"
+        return successes * 100 / 10000
+    return percentage
+
+
+def plain_with_change(change, draws, plain_call):
+    """`plain_call(when_due)` on the plain path, with `change` made once
+    `draws` draws were made: before the next draw, or where the call itself
+    calls when_due (before the next run's lookup, when a run has just ended)."""
     changes = Changes()
+    changes.made = False
     made = 0
 
     def when_due():
@@ -136,22 +154,11 @@ def plain_with_change(change, draws, args):
         current = Vantor.random
         return (random.randint if current is plain else current.randint)(a, b)
 
-    def percentage():
-        successes = 0
-        for _ in range(10000):
-            when_due()
-            simulator = vars(Vantor).get("Vantor_Simulator")
-            if simulator is None:
-                raise NameError("name 'Vantor_Simulator' is not defined")
-            successes += simulator(*args[:4]) == "yes"
-        return successes * 100 / 10000
-
     plain = stand_in(counting)
-    changes.made = False
     with changes.undone():
         random.seed(SEED)
         Vantor.random = plain
-        return outcome(percentage), changes.calls
+        return outcome(lambda: plain_call(when_due)), changes.calls
 
 
 class OpeningsTest(unittest.TestCase):
@@ -202,27 +209,35 @@ class OpeningsTest(unittest.TestCase):
         # gives the result, the generator's state and the calls that the plain
         # path gives for the same change before the same draw; and the state
         # Python code sees there is the one after the draws made.
-        call = lambda: Vantor.Vantor_Percentage(*PERCENTAGE)  # noqa: E731
-        for change in ["replace_random", "patch_randint", "reseed", "delete_simulator",
-                       "raising_random"]:
-            for by in ("profiler", "signal handler"):
-                with self.subTest(change=change, by=by):
-                    changes = Changes()
-                    seen = []
+        # Most openings of a percentage fall between its runs, those of one
+        # long run within it.
+        changes_of_percentage = ["replace_random", "patch_randint", "reseed",
+                                 "delete_simulator", "raising_random"]
+        cases = [("percentage", lambda: Vantor.Vantor_Percentage(*PERCENTAGE),
+                  plain_percentage(PERCENTAGE), changes_of_percentage, ("profiler", "signal handler")),
+                 ("long run", lambda: Vantor.Vantor_Simulator(*LONG_RUN),
+                  lambda when_due: Vantor.Vantor_Simulator(*LONG_RUN),
+                  ["replace_random", "patch_randint", "reseed"], ("profiler",))]
+        for name, call, plain_call, changes_made, makers in cases:
+            for change in changes_made:
+                for by in makers:
+                    with self.subTest(call=name, change=change, by=by):
+                        changes = Changes()
+                        seen = []
 
-                    def make_change():
-                        seen.append(random.getstate())
-                        getattr(changes, change)()
+                        def make_change():
+                            seen.append(random.getstate())
+                            getattr(changes, change)()
 
-                    with changes.undone():
-                        random.seed(SEED)
-                        start = random.getstate()
-                        with self.made_at_first_opening(by, make_change, start):
-                            fast = outcome(call), changes.calls
-                    self.assertEqual(len(seen), 1)
-                    draws = draws_before(seen[0])
-                    self.assertGreater(draws, 0)
-                    self.assertEqual(fast, plain_with_change(change, draws, PERCENTAGE))
+                        with changes.undone():
+                            random.seed(SEED)
+                            start = random.getstate()
+                            with self.made_at_first_opening(by, make_change, start):
+                                fast = outcome(call), changes.calls
+                        self.assertEqual(len(seen), 1)
+                        draws = draws_before(seen[0])
+                        self.assertGreater(draws, 0)
+                        self.assertEqual(fast, plain_with_change(change, draws, plain_call))
 
     @contextlib.contextmanager
     def made_at_first_opening(self, by, change, start):
