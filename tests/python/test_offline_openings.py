@@ -349,6 +349,7 @@ class OpeningsTest(unittest.TestCase):
         expected, *outcomes = child.stdout.split()
         self.assertLessEqual(set(outcomes), {"MemoryError:start", "MemoryError:drawn",
                                              f"{expected}:drawn"})
+        self.assertIn("MemoryError:drawn", outcomes)
         first_drawn = outcomes.index("MemoryError:drawn")
         self.assertNotIn("MemoryError:start", outcomes[first_drawn:])
         self.assertGreaterEqual(outcomes.count("MemoryError:drawn"), 624)
