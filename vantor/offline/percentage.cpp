@@ -32,7 +32,7 @@ py::object success_percentage(py::handle module, const run_arguments& given,
     for (long long repetition = 0; repetition < repetitions; ++repetition) {
         // Looked up for each run, as the plain loop does, whenever Python code
         // could have replaced it since.
-        if (spins.between_runs()) {
+        if (spins.between_runs() || !simulator) {
             simulator = simulator_name.get();
             ours = own.simulator.is(simulator);
         }
