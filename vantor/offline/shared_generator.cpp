@@ -177,8 +177,8 @@ struct checked_generator {
 
     // instance.name is the class's own function as imported, bound to the
     // instance. The class's entry is checked first: once it is such a
-    // function, the lookup on the instance finds it through no descriptor of
-    // anyone else's.
+    // function, the lookup on the instance calls no descriptor of anyone
+    // else's, though a key of the instance's dict may still run its __eq__.
     bool finds_own_method(const char* name, const function_as_imported& defined) const {
         const py::object function = item(class_dict(), name);
         if (!defined.is(function.get(), module_dict)) {
