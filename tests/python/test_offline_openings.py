@@ -214,7 +214,8 @@ class OpeningsTest(unittest.TestCase):
         changes_of_percentage = ["replace_random", "patch_randint", "reseed",
                                  "delete_simulator", "raising_random"]
         cases = [("percentage", lambda: Vantor.Vantor_Percentage(*PERCENTAGE),
-                  plain_percentage(PERCENTAGE), changes_of_percentage, ("profiler", "signal handler")),
+                  plain_percentage(PERCENTAGE), changes_of_percentage,
+                  ("profiler", "signal handler")),
                  ("long run", lambda: Vantor.Vantor_Simulator(*LONG_RUN),
                   lambda when_due: Vantor.Vantor_Simulator(*LONG_RUN),
                   ["replace_random", "patch_randint", "reseed"], ("profiler",))]
