@@ -256,9 +256,13 @@ class OpeningsTest(unittest.TestCase):
 
         # The handler runs at the first opening after a tick that finds the
         # generator moved: the native draws put it back only there.
+        # A tick already pending when the timer stops still comes: once only.
+        made = []
+
         def handler(signum, frame):
-            if random.getstate() != start:
+            if not made and random.getstate() != start:
                 signal.setitimer(signal.ITIMER_REAL, 0)
+                made.append(True)
                 change()
         saved = signal.signal(signal.SIGALRM, handler)
         signal.setitimer(signal.ITIMER_REAL, 0.0005, 0.0005)
