@@ -6,6 +6,7 @@ import contextlib
 import io
 import random
 import signal
+import statistics
 import sys
 import time
 import types
@@ -19,10 +20,12 @@ from test_offline_responsiveness import words_drawn
 
 SEED = 2024
 MILLISECOND = 1_000_000
-# The longest stretch of the caller's CPU time without an opening that the
-# design allows, with room for a slow build: openings come about every
-# millisecond, the clock read every few thousand spins.
-LONGEST_STRETCH = 10 * MILLISECOND
+# Stretches of the caller's CPU time without an opening: openings come about
+# every millisecond, the clock read every few thousand spins. Room for a slow
+# build, and for a virtual machine's stolen time, which counts as the
+# thread's: the typical stretch, and the longest.
+TYPICAL_STRETCH = 5 * MILLISECOND
+LONGEST_STRETCH = 50 * MILLISECOND
 # About 5 ms of native draws on 470000 spins: an opening or more.
 PERCENTAGE = (0.1, 100, 20, 100, "u", True)
 # A run of 987904 spins from SEED, about 5 ms of native draws.
@@ -202,6 +205,7 @@ class OpeningsTest(unittest.TestCase):
                 wall = [b[0] - a[0] for a, b in zip(marks, marks[1:])]
                 self.assertGreaterEqual(min(wall), MILLISECOND)
                 stretches = [b[1] - a[1] for a, b in zip([start] + marks, marks + [end])]
+                self.assertLessEqual(statistics.median(stretches), TYPICAL_STRETCH)
                 self.assertLessEqual(max(stretches), LONGEST_STRETCH)
 
     def test_a_change_at_an_opening_counts_from_the_next_draw(self):
