@@ -319,7 +319,8 @@ class OpeningsTest(unittest.TestCase):
         self.assertEqual(child.stdout.splitlines()[1:], ["the simulated run has ended"])
 
     def test_a_failed_write_back_leaves_the_generator_after_the_draws(self):
-        # Each allocation of a short run's call fails in turn, once. The call
+        # Each allocation of a short run's call fails in turn, once (28
+        # spins, too few for the clock to be read: no opening). The call
         # then either gives its result or raises MemoryError, and the
         # generator is at its start (nothing drawn yet) or after the run's
         # draws, never in between, nor back at the start once drawn: the
