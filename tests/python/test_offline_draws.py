@@ -20,6 +20,12 @@ ARGUMENTS = [(1, 1000, 100, 1000), (0.1, 100, 20, 100), (2, 300.5, 50, 200.25),
              (True, 50, 10, 40.5), (fractions.Fraction(1, 4), 100, 20, 100)]
 
 
+def setUpModule():
+    # The process's first native draws come after a check that draws through
+    # randint on a private generator, which a profiler would see.
+    Vantor.Vantor_Simulator(1, 100, 10, 100)
+
+
 def stand_in(randint):
     module = types.ModuleType("random")
     module.randint = randint
@@ -41,6 +47,36 @@ def randint_of_the_class(replacement):
     with mock.patch.object(random.Random, "randint", replacement):
         with mock.patch.object(random, "randint", random._inst.randint):
             yield
+
+
+@contextlib.contextmanager
+def code_of(function, source, calls):
+    """`function`'s code replaced, as a hot reloader does, by that of
+    `source`, which may record into `_calls` of the module random."""
+    defined = {}
+    exec(source, random.__dict__, defined)
+    saved = function.__code__
+    with mock.patch.object(random, "_calls", calls, create=True):
+        function.__code__ = next(iter(defined.values())).__code__
+        try:
+            yield
+        finally:
+            function.__code__ = saved
+
+
+@contextlib.contextmanager
+def randint_execd_into_random(calls):
+    """A randint of the class defined anew in the module random's namespace."""
+    defined = {}
+    exec(RECORDING_RANDINT, random.__dict__, defined)
+    with mock.patch.object(random, "_calls", calls, create=True):
+        with randint_of_the_class(defined["randint"]):
+            yield
+
+
+RECORDING_RANDINT = ("def randint(self, a, b):\n"
+                     "    _calls.append((a, b))\n"
+                     "    return self.randrange(a, b + 1)\n")
 
 
 def recording(function, calls):
@@ -98,6 +134,17 @@ def patches(calls):
         ("instance of a subclass", class_of_instance(Subclass)),
         ("stand-in for the first spin only", mock.patch.object(
             Vantor, "random", stand_in(put_back_standard_module))),
+        # Same names, same module, other objects: told apart by identity.
+        ("code of randint replaced", code_of(Random.randint, RECORDING_RANDINT, calls)),
+        ("code of _randbelow_with_getrandbits replaced", code_of(
+            Random._randbelow_with_getrandbits,
+            "def _randbelow_with_getrandbits(self, n):\n"
+            "    _calls.append(n)\n"
+            "    r = self.getrandbits(n.bit_length())\n"
+            "    while r >= n:\n"
+            "        r = self.getrandbits(n.bit_length())\n"
+            "    return r\n", calls)),
+        ("randint of the same name exec'd into random", randint_execd_into_random(calls)),
     ], [
         # The C generator's own state methods, which native draws read and
         # write the state with; randint never calls them, so a replaced one
@@ -112,6 +159,9 @@ def patches(calls):
             random._inst, "getrandbits", random.Random(5).getrandbits, create=True)),
         ("another C method as getrandbits", mock.patch.object(
             _random.Random, "getrandbits", _random.Random.random)),
+        ("defaults of randrange changed", mock.patch.object(
+            Random.randrange, "__defaults__", (None, 2))),
+        ("_index another builtin named index", mock.patch.object(random, "_index", ().index)),
     ]
 
 
@@ -119,8 +169,8 @@ def outcome_of(simulator, args):
     random.seed(3)
     try:
         result = simulator(*args)
-    except TypeError as error:
-        result = (TypeError, str(error))
+    except (TypeError, ValueError) as error:
+        result = (type(error), str(error))
     return result, random.getstate()
 
 
@@ -173,6 +223,43 @@ class DrawPathTest(unittest.TestCase):
                     if name in ("stand-in module", "randint replaced"):
                         self.assertEqual(set(runs[0][1]), {(0, 36)})
 
+    def test_a_lookup_that_drops_the_generator_is_survived(self):
+        # A key of random's namespace that collides with '_index' runs its
+        # __eq__ in each lookup of that name, here the check of randint's way
+        # (the first call has made the process's first native draws); it
+        # drops the module's only references to its generator and has the
+        # memory reused. A fresh process, since a crash is the fault.
+        child = support.run_python("""
+            import operator, random
+            import Vantor
+
+            class Colliding:
+                def __hash__(self):
+                    return hash("_index")
+
+                def __eq__(self, other):
+                    if random._inst is not shared:
+                        random._inst = random.randint = None
+                        filler.extend(random.Random() for _ in range(100))
+                    return False
+
+            Vantor.Vantor_Simulator(1, 100, 10, 100)
+            shared = random._inst
+            generator = random.Random(5)
+            random._inst, random.randint = generator, generator.randint
+            del generator
+            filler = []
+            # Behind a freed slot, so that lookups of '_index' meet it first.
+            del random._index
+            vars(random)[Colliding()] = None
+            random._index = operator.index
+            try:
+                Vantor.Vantor_Simulator(1, 1000, 100, 1000)
+            except TypeError as error:
+                print(error)
+        """)
+        self.assertEqual((child.returncode, child.stdout),
+                         (0, "'NoneType' object is not callable\n"), child.stderr)
 
 if __name__ == "__main__":
     unittest.main()

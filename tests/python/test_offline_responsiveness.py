@@ -37,7 +37,7 @@ def through_randint(call, *args):
 
 def once_under_way(action):
     # The call has drawn once it has put a moved state back, as it does at its
-    # checkpoints, where it also runs signal handlers: a timer's handler sees
+    # openings, where it also runs signal handlers: a timer's handler sees
     # that from the main thread alone, whatever other threads get to run.
     start = random.getstate()
 

@@ -17,11 +17,11 @@ bool is_eligible(const search_arguments& given, py::handle base_unit) {
 }
 
 py::object percentage_of(py::handle module, const search_arguments& given, py::handle base_unit,
-                         const own_functions& own) {
+                         const own_functions& own, wheel& spins) {
     const py::object percentage = py::global(module, "Vantor_Percentage");
     if (own.percentage.is(percentage)) {
         return success_percentage(
-            module, {base_unit, given.initial_balance, given.goal, given.max_loss}, own);
+            module, {base_unit, given.initial_balance, given.goal, given.max_loss}, own, spins);
     }
     return py::call(percentage, base_unit, given.initial_balance, given.goal, given.max_loss,
                     given.username, py::boolean(true));
@@ -37,11 +37,21 @@ py::object optimal_base_unit(py::handle module, const search_arguments& given,
         host::rovanti(module).get_base_units(given.casino, given.table, given.currency);
     const py::object not_eligible = py::from_double(0.0);
     const py::object candidates = py::iterate(base_units);
-    while (const py::object base_unit = py::next(candidates)) {
-        py::append(percentages, is_eligible(given, base_unit)
-                                    ? percentage_of(module, given, base_unit, own)
-                                    : not_eligible);
-    }
+    // One wheel for all candidates, so that its openings come as often over
+    // many short percentages as over one long one.
+    native_section(module, [&](wheel& spins) {
+        for (;;) {
+            // The host's candidates and their comparisons may run Python code.
+            spins.leave();
+            const py::object base_unit = py::next(candidates);
+            if (!base_unit) {
+                return py::none();
+            }
+            py::append(percentages, is_eligible(given, base_unit)
+                                        ? percentage_of(module, given, base_unit, own, spins)
+                                        : not_eligible);
+        }
+    });
     const py::object best = py::call(py::builtin("max"), percentages);
     const py::object index = py::call_method(percentages, "index", best);
     const py::object chosen = py::getitem(base_units, index);

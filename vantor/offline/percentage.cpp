@@ -4,7 +4,6 @@
 #include "common/py/number.hpp"
 #include "vantor/offline/announce.hpp"
 #include "vantor/offline/simulation.hpp"
-#include "vantor/offline/wheel.hpp"
 
 namespace vantor::offline {
 namespace {
@@ -18,32 +17,36 @@ py::object percentage(py::handle module, const run_arguments& given, py::handle 
     if (!already_checked || !py::truth(already_checked)) {
         announce("Please wait while calculating the probability ...");
     }
-    return success_percentage(module, given, own);
+    return native_section(
+        module, [&](wheel& spins) { return success_percentage(module, given, own, spins); });
 }
 
 py::object success_percentage(py::handle module, const run_arguments& given,
-                              const own_functions& own) {
+                              const own_functions& own, wheel& spins) {
     const simulation run(given);
-    wheel spins(module);
     const py::global_name simulator_name(module, "Vantor_Simulator");
     const py::object yes = py::str_from("yes");
+    py::object simulator;
+    bool ours = false;
     long long successes = 0;
-    return handing_back(spins, [&] {
-        for (long long repetition = 0; repetition < repetitions; ++repetition) {
-            const py::object simulator = simulator_name.get();
-            if (own.simulator.is(simulator)) {
-                successes += run.play(spins) == core::outcome::yes ? 1 : 0;
-                continue;
-            }
-            spins.hand_back();
-            const py::object answer = py::call(simulator, given.base_unit, given.initial_balance,
-                                               given.goal, given.max_loss);
-            successes += py::equal(answer, yes) ? 1 : 0;
+    for (long long repetition = 0; repetition < repetitions; ++repetition) {
+        // Looked up for each run, as the plain loop does, whenever Python code
+        // could have replaced it since.
+        if (spins.between_runs() || !simulator) {
+            simulator = simulator_name.get();
+            ours = own.simulator.is(simulator);
         }
-        // successes * 100 / repetitions with true division: both are exact doubles.
-        return py::from_double(static_cast<double>(successes * 100) /
-                               static_cast<double>(repetitions));
-    });
+        if (ours) {
+            successes += run.play(spins) == core::outcome::yes ? 1 : 0;
+            continue;
+        }
+        spins.leave();
+        const py::object answer =
+            py::call(simulator, given.base_unit, given.initial_balance, given.goal, given.max_loss);
+        successes += py::equal(answer, yes) ? 1 : 0;
+    }
+    // successes * 100 / repetitions with true division: both are exact doubles.
+    return py::from_double(static_cast<double>(successes * 100) / static_cast<double>(repetitions));
 }
 
 }  // namespace vantor::offline

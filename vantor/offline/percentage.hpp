@@ -5,6 +5,7 @@
 #include "common/py/function_identity.hpp"
 #include "common/py/object.hpp"
 #include "vantor/offline/generic_run.hpp"
+#include "vantor/offline/wheel.hpp"
 
 namespace vantor::offline {
 
@@ -19,8 +20,9 @@ struct own_functions {
 py::object percentage(py::handle module, const run_arguments& given, py::handle already_checked,
                       const own_functions& own);
 
-// Each run goes to the namespace's Vantor_Simulator, looked up afresh.
+// Each run goes to the namespace's Vantor_Simulator, looked up afresh, on
+// the wheel of the caller's native section.
 py::object success_percentage(py::handle module, const run_arguments& given,
-                              const own_functions& own);
+                              const own_functions& own, wheel& spins);
 
 }  // namespace vantor::offline

@@ -2,8 +2,10 @@
 
 #include "common/py/call.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace vantor::offline {
 namespace {
@@ -12,28 +14,115 @@ py::object interned(const char* name) {
     return py::object::steal(PyUnicode_InternFromString(name));
 }
 
-// dict[key], borrowed, or NULL when absent.
-PyObject* item(PyObject* dict, const py::object& key) {
-    PyObject* found = PyDict_GetItemWithError(dict, key.get());
-    if (found == nullptr && PyErr_Occurred()) {
-        py::throw_error();
+// dict[key], or empty when absent. The lookup may run Python code (the
+// __eq__ of a key with the same hash), which may drop anything borrowed
+// before it: what it finds is held at once.
+py::object item(PyObject* dict, const char* key) {
+    const py::object name = interned(key);
+    PyObject* found = PyDict_GetItemWithError(dict, name.get());
+    if (found == nullptr) {
+        if (PyErr_Occurred()) {
+            py::throw_error();
+        }
+        return {};
     }
-    return found;
+    return py::object::borrow(found);
 }
 
-// A function that the module with this namespace defined under this name.
-bool is_function_of(PyObject* candidate, PyObject* module_dict, const char* name) {
-    if (candidate == nullptr || !PyFunction_Check(candidate) ||
-        PyFunction_GET_GLOBALS(candidate) != module_dict) {
-        return false;
+// A function as the module `random` defined it: its code object and defaults
+// as they were when this interpreter first saw the module.
+struct function_as_imported {
+    py::object code;
+    py::object defaults;  // empty for none
+
+    bool is(PyObject* candidate, PyObject* module_dict) const {
+        return candidate != nullptr && PyFunction_Check(candidate) &&
+               PyFunction_GET_CODE(candidate) == code.get() &&
+               PyFunction_GET_DEFAULTS(candidate) == defaults.get() &&
+               PyFunction_GET_GLOBALS(candidate) == module_dict &&
+               PyFunction_GET_KW_DEFAULTS(candidate) == nullptr &&
+               PyFunction_GET_CLOSURE(candidate) == nullptr;
     }
-    auto* code = reinterpret_cast<PyCodeObject*>(PyFunction_GET_CODE(candidate));
-    return PyUnicode_CompareWithASCIIString(code->co_name, name) == 0;
+};
+
+// What randint's way goes through, taken when this interpreter first sees the
+// standard module: later replacements of code, defaults or functions are
+// then told apart from the originals by identity, whatever their names.
+struct random_as_imported {
+    py::object module;
+    py::object generator_class;
+    function_as_imported randint, randrange, randbelow;
+    PyCFunction index;  // the interpreter's own operator.index
+};
+
+std::optional<function_as_imported> defined_function(PyObject* class_dict, const char* name,
+                                                     PyObject* module_dict) {
+    const py::object function = item(class_dict, name);
+    if (!function || !PyFunction_Check(function.get()) ||
+        PyFunction_GET_GLOBALS(function.get()) != module_dict) {
+        return std::nullopt;
+    }
+    PyObject* defaults = PyFunction_GET_DEFAULTS(function.get());
+    return function_as_imported{py::object::borrow(PyFunction_GET_CODE(function.get())),
+                                defaults == nullptr ? py::object() : py::object::borrow(defaults)};
 }
 
-bool is_builtin_named(PyObject* candidate, const char* name) {
-    return candidate != nullptr && PyCFunction_CheckExact(candidate) &&
-           std::strcmp(reinterpret_cast<PyCFunctionObject*>(candidate)->m_ml->ml_name, name) == 0;
+// The builtin behind operator.index, from the interpreter's own C module.
+PyCFunction operator_index() {
+    const py::object operator_module = py::import("_operator");
+    const py::object index = py::getattr(operator_module, "index");
+    return PyCFunction_Check(index.get()) ? PyCFunction_GetFunction(index.get()) : nullptr;
+}
+
+std::unique_ptr<random_as_imported> first_sight(const py::object& random) {
+    PyObject* module_dict = PyModule_GetDict(random.get());
+    const py::object generator_class = item(module_dict, "Random");
+    if (!generator_class || !PyType_Check(generator_class.get())) {
+        return nullptr;
+    }
+    PyObject* class_dict = reinterpret_cast<PyTypeObject*>(generator_class.get())->tp_dict;
+    auto randint = defined_function(class_dict, "randint", module_dict);
+    auto randrange = defined_function(class_dict, "randrange", module_dict);
+    auto randbelow = defined_function(class_dict, "_randbelow_with_getrandbits", module_dict);
+    const PyCFunction index = operator_index();
+    if (!randint || !randrange || !randbelow || index == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<random_as_imported>(
+        random_as_imported{random, generator_class, std::move(*randint), std::move(*randrange),
+                           std::move(*randbelow), index});
+}
+
+constexpr const char* store_key = "Vantor.offline.random_as_imported";
+
+void free_record(PyObject* capsule) {
+    delete static_cast<random_as_imported*>(PyCapsule_GetPointer(capsule, store_key));
+}
+
+// This interpreter's record, taken at the first look at the standard module
+// `random`, kept in the interpreter's own dict so that it ends with the
+// interpreter. Null when there is none (nor can be).
+const random_as_imported* record_for(const py::object& random) {
+    PyObject* store = PyInterpreterState_GetDict(PyInterpreterState_Get());
+    if (store == nullptr) {
+        return nullptr;
+    }
+    if (const py::object held = item(store, store_key)) {
+        if (!PyCapsule_IsValid(held.get(), store_key)) {
+            return nullptr;
+        }
+        // The dict keeps the capsule; nothing of ours ever removes it.
+        return static_cast<const random_as_imported*>(PyCapsule_GetPointer(held.get(), store_key));
+    }
+    std::unique_ptr<random_as_imported> record = first_sight(random);
+    if (!record) {
+        return nullptr;
+    }
+    const py::object capsule =
+        py::object::steal(PyCapsule_New(record.get(), store_key, free_record));
+    const random_as_imported* kept = record.release();
+    py::check(PyDict_SetItemString(store, store_key, capsule.get()));
+    return kept;
 }
 
 // random.Random exactly: its MRO is itself, the C generator and object, and
@@ -50,23 +139,87 @@ bool is_plain_generator_class(PyTypeObject* type) {
 }
 
 // The descriptor of the C generator's own method `name` of the calling
-// convention `flags`, as its type defines it; NULL when it is anything else.
-PyMethodDescrObject* own_method(PyTypeObject* base, const py::object& name, int flags) {
-    PyObject* method = item(base->tp_dict, name);
-    if (method == nullptr || !Py_IS_TYPE(method, &PyMethodDescr_Type)) {
-        return nullptr;
+// convention `flags`, as its type defines it; empty when it is anything else.
+py::object own_method(PyTypeObject* base, const char* name, int flags) {
+    py::object method = item(base->tp_dict, name);
+    if (!method || !Py_IS_TYPE(method.get(), &PyMethodDescr_Type)) {
+        return {};
     }
-    auto* descriptor = reinterpret_cast<PyMethodDescrObject*>(method);
+    const auto* descriptor = reinterpret_cast<PyMethodDescrObject*>(method.get());
     const PyMethodDef* definition = descriptor->d_method;
     if (descriptor->d_common.d_type != base || definition->ml_flags != flags ||
-        PyUnicode_CompareWithASCIIString(name.get(), definition->ml_name) != 0) {
-        return nullptr;
+        std::strcmp(definition->ml_name, name) != 0) {
+        return {};
     }
-    return descriptor;
+    return method;
 }
 
-py::object as_object(PyMethodDescrObject* descriptor) {
-    return py::object::borrow(reinterpret_cast<PyObject*>(descriptor));
+// instance.name as randint's code finds it, or nothing when it has none.
+py::object attribute_of(PyObject* instance, const char* name) {
+    const py::object key = interned(name);
+    PyObject* found = PyObject_GetAttr(instance, key.get());
+    if (found == nullptr && PyErr_ExceptionMatches(PyExc_AttributeError)) {
+        PyErr_Clear();
+        return {};
+    }
+    return py::object::steal(found);
+}
+
+// The generator and its type, held for the whole check: every lookup below
+// may run Python code that drops the module's references to them.
+struct checked_generator {
+    py::object instance;
+    py::object type;
+    PyObject* module_dict;  // held through the record's module
+
+    PyTypeObject* type_object() const { return reinterpret_cast<PyTypeObject*>(type.get()); }
+    PyObject* class_dict() const { return type_object()->tp_dict; }
+
+    // instance.name is the class's own function as imported, bound to the
+    // instance. The class's entry is checked first: once it is such a
+    // function, the lookup on the instance calls no descriptor of anyone
+    // else's, though a key of the instance's dict may still run its __eq__.
+    bool finds_own_method(const char* name, const function_as_imported& defined) const {
+        const py::object function = item(class_dict(), name);
+        if (!defined.is(function.get(), module_dict)) {
+            return false;
+        }
+        const py::object found = attribute_of(instance.get(), name);
+        return found && PyMethod_Check(found.get()) &&
+               PyMethod_GET_SELF(found.get()) == instance.get() &&
+               PyMethod_GET_FUNCTION(found.get()) == function.get();
+    }
+
+    // instance.getrandbits is the C generator's own, not shadowed on the
+    // class, bound to the instance.
+    bool finds_own_getrandbits() const {
+        const py::object own = own_method(type_object()->tp_base, "getrandbits", METH_O);
+        if (!own || item(class_dict(), "getrandbits")) {
+            return false;
+        }
+        const py::object found = attribute_of(instance.get(), "getrandbits");
+        return found && PyCFunction_CheckExact(found.get()) &&
+               PyCFunction_GET_SELF(found.get()) == instance.get() &&
+               reinterpret_cast<PyCFunctionObject*>(found.get())->m_ml ==
+                   reinterpret_cast<PyMethodDescrObject*>(own.get())->d_method;
+    }
+};
+
+// sys.modules[name], or empty when absent.
+py::object imported_module(const py::object& name) {
+    PyObject* found = PyImport_GetModule(name.get());
+    if (found == nullptr) {
+        if (PyErr_Occurred()) {
+            py::throw_error();
+        }
+        return {};
+    }
+    return py::object::steal(found);
+}
+
+bool is_operator_index(const py::object& candidate, PyCFunction index) {
+    return candidate && PyCFunction_Check(candidate.get()) &&
+           PyCFunction_GetFunction(candidate.get()) == index;
 }
 
 constexpr std::size_t state_words = 624;
@@ -102,102 +255,52 @@ void shared_generator::write_state(const core::mt_state& state) const {
     py::call(setstate_, instance_, values);
 }
 
-generator_finder::generator_finder(py::handle module)
-    : random_(module, "random"),
-      inst_(interned("_inst")),
-      random_class_(interned("Random")),
-      randint_(interned("randint")),
-      index_(interned("_index")),
-      randrange_(interned("randrange")),
-      randbelow_(interned("_randbelow")),
-      getrandbits_(interned("getrandbits")),
-      getstate_(interned("getstate")),
-      setstate_(interned("setstate")) {}
-
-bool generator_finder::is_standard_module(PyObject* random) const {
-    if (!PyModule_CheckExact(random)) {
-        return false;
-    }
-    PyObject* found = PyImport_GetModule(random_.key().get());
-    if (found == nullptr) {
-        if (PyErr_Occurred()) {
-            py::throw_error();
-        }
-        return false;
-    }
-    const py::object imported = py::object::steal(found);
-    return imported.get() == random;
-}
-
-// instance.name as randint's code finds it, or nothing when it has none.
-py::object generator_finder::attribute_of(PyObject* instance, const py::object& name) const {
-    PyObject* found = PyObject_GetAttr(instance, name.get());
-    if (found == nullptr && PyErr_ExceptionMatches(PyExc_AttributeError)) {
-        PyErr_Clear();
-        return {};
-    }
-    return py::object::steal(found);
-}
-
-// instance.name is the class's own function, defined by the random module
-// under code_name, bound to the instance. The class's entry is checked first:
-// once it is such a function, the lookup on the instance runs no Python code.
-bool generator_finder::finds_own_method(PyObject* instance, const py::object& name,
-                                        PyObject* module_dict, const char* code_name) const {
-    PyObject* function = item(Py_TYPE(instance)->tp_dict, name);
-    if (!is_function_of(function, module_dict, code_name)) {
-        return false;
-    }
-    const py::object found = attribute_of(instance, name);
-    return found && PyMethod_Check(found.get()) && PyMethod_GET_SELF(found.get()) == instance &&
-           PyMethod_GET_FUNCTION(found.get()) == function;
-}
-
-// instance.getrandbits is the C generator's own, not shadowed on the class,
-// bound to the instance.
-bool generator_finder::finds_own_getrandbits(PyObject* instance) const {
-    const PyMethodDescrObject* own = own_method(Py_TYPE(instance)->tp_base, getrandbits_, METH_O);
-    if (own == nullptr || item(Py_TYPE(instance)->tp_dict, getrandbits_) != nullptr) {
-        return false;
-    }
-    const py::object found = attribute_of(instance, getrandbits_);
-    return found && PyCFunction_CheckExact(found.get()) &&
-           PyCFunction_GET_SELF(found.get()) == instance &&
-           reinterpret_cast<PyCFunctionObject*>(found.get())->m_ml == own->d_method;
-}
+generator_finder::generator_finder(py::handle module) : random_(module, "random") {}
 
 // randint -> self.randrange -> self._randbelow (the variant with getrandbits)
 // -> self.getrandbits, each as the random module defined it, and the
-// module's _index as it imported it.
+// module's _index the interpreter's operator.index.
 std::optional<shared_generator> generator_finder::untouched() const {
     const py::object random = random_.get();
-    if (!is_standard_module(random.get())) {
+    if (!PyModule_CheckExact(random.get())) {
+        return std::nullopt;
+    }
+    if (imported_module(random_.key()).get() != random.get()) {
+        return std::nullopt;
+    }
+    const random_as_imported* record = record_for(random);
+    if (record == nullptr || record->module.get() != random.get()) {
         return std::nullopt;
     }
     PyObject* module_dict = PyModule_GetDict(random.get());
-    PyObject* randint = item(module_dict, randint_);
-    if (randint == nullptr || !PyMethod_Check(randint)) {
+    const py::object randint = item(module_dict, "randint");
+    if (!randint || !PyMethod_Check(randint.get())) {
         return std::nullopt;
     }
-    PyObject* instance = PyMethod_GET_SELF(randint);
-    PyObject* randint_function = PyMethod_GET_FUNCTION(randint);
-    PyTypeObject* type = Py_TYPE(instance);
-    if (instance != item(module_dict, inst_) ||
-        reinterpret_cast<PyObject*>(type) != item(module_dict, random_class_) ||
-        !is_plain_generator_class(type) || randint_function != item(type->tp_dict, randint_) ||
-        !is_function_of(randint_function, module_dict, "randint") ||
-        !is_builtin_named(item(module_dict, index_), "index") ||
-        !finds_own_method(instance, randrange_, module_dict, "randrange") ||
-        !finds_own_method(instance, randbelow_, module_dict, "_randbelow_with_getrandbits") ||
-        !finds_own_getrandbits(instance)) {
+    const checked_generator generator{
+        py::object::borrow(PyMethod_GET_SELF(randint.get())),
+        py::object::borrow(reinterpret_cast<PyObject*>(Py_TYPE(PyMethod_GET_SELF(randint.get())))),
+        module_dict};
+    const py::object randint_function = py::object::borrow(PyMethod_GET_FUNCTION(randint.get()));
+    if (generator.type.get() != record->generator_class.get() ||
+        !is_plain_generator_class(generator.type_object()) ||
+        item(module_dict, "_inst").get() != generator.instance.get() ||
+        item(module_dict, "Random").get() != generator.type.get() ||
+        item(generator.class_dict(), "randint").get() != randint_function.get() ||
+        !record->randint.is(randint_function.get(), module_dict) ||
+        !is_operator_index(item(module_dict, "_index"), record->index) ||
+        !generator.finds_own_method("randrange", record->randrange) ||
+        !generator.finds_own_method("_randbelow", record->randbelow) ||
+        !generator.finds_own_getrandbits()) {
         return std::nullopt;
     }
-    PyMethodDescrObject* getstate = own_method(type->tp_base, getstate_, METH_NOARGS);
-    PyMethodDescrObject* setstate = own_method(type->tp_base, setstate_, METH_O);
-    if (getstate == nullptr || setstate == nullptr) {
+    PyTypeObject* base = generator.type_object()->tp_base;
+    py::object getstate = own_method(base, "getstate", METH_NOARGS);
+    py::object setstate = own_method(base, "setstate", METH_O);
+    if (!getstate || !setstate) {
         return std::nullopt;
     }
-    return shared_generator(py::object::borrow(instance), as_object(getstate), as_object(setstate));
+    return shared_generator(generator.instance, std::move(getstate), std::move(setstate));
 }
 
 }  // namespace vantor::offline

@@ -19,7 +19,12 @@ public:
           setstate_(std::move(setstate)) {}
 
     core::mt_state read_state() const;
+    // Builds the whole state first: a failure leaves the generator as it was.
     void write_state(const core::mt_state& state) const;
+
+    const py::object& instance() const { return instance_; }
+    // The same C methods on another instance of the generator's class.
+    shared_generator on(py::object other) const { return {std::move(other), getstate_, setstate_}; }
 
 private:
     py::object instance_;
@@ -33,23 +38,14 @@ public:
     explicit generator_finder(py::handle module);
 
     // The generator, while randint(0, 36) would only draw from it: the
-    // namespace's `random` is the standard module, and nothing on the way
-    // from its randint to the C generator's getrandbits is replaced, patched
-    // or shadowed. Nothing otherwise.
+    // namespace's `random` is the standard module, and everything on the way
+    // from its randint to the C generator's getrandbits is the very object
+    // the module defined (see as_imported). Nothing otherwise. May run Python
+    // code (a lookup's key comparison, an attribute's descriptor).
     std::optional<shared_generator> untouched() const;
 
-    const py::global_name& random() const { return random_; }
-
 private:
-    bool is_standard_module(PyObject* random) const;
-    py::object attribute_of(PyObject* instance, const py::object& name) const;
-    bool finds_own_method(PyObject* instance, const py::object& name, PyObject* module_dict,
-                          const char* code_name) const;
-    bool finds_own_getrandbits(PyObject* instance) const;
-
     py::global_name random_;
-    py::object inst_, random_class_, randint_, index_, randrange_, randbelow_, getrandbits_,
-        getstate_, setstate_;
 };
 
 }  // namespace vantor::offline

@@ -43,12 +43,11 @@ simulation::simulation(const run_arguments& given) : given_(given), plan_(native
 core::outcome simulation::play(wheel& wheel) const {
     if (!plan_) {
         // Its arithmetic may run Python code, which must see the generator.
-        wheel.hand_back();
+        wheel.leave();
         generic_run run(given_);
         wheel.play(run, false);
         return run.end();
     }
-    wheel.prepare();
     return std::visit(
         [&](const auto& amounts) {
             core::run state(amounts);

@@ -7,8 +7,7 @@ namespace vantor::offline {
 
 py::object simulate(py::handle module, const run_arguments& given) {
     const simulation run(given);
-    wheel spins(module);
-    return handing_back(spins, [&] { return outcome_object(run.play(spins)); });
+    return native_section(module, [&](wheel& spins) { return outcome_object(run.play(spins)); });
 }
 
 }  // namespace vantor::offline

@@ -1,10 +1,12 @@
 #include "vantor/offline/wheel.hpp"
 
 #include "common/py/sequence.hpp"
+#include "vantor/offline/draw_self_check.hpp"
 
 namespace vantor::offline {
 
-wheel::wheel(py::handle module) : module_(module), finder_(module), covered_(py::new_list()) {
+wheel::wheel(py::handle module)
+    : module_(module), finder_(module), covered_(py::new_list()), last_opening_(clock::now()) {
     for (int number : core::covered_numbers) {
         const py::object value = py::object::steal(PyLong_FromLong(number));
         py::append(covered_, value);
@@ -13,29 +15,73 @@ wheel::wheel(py::handle module) : module_(module), finder_(module), covered_(py:
 
 void wheel::hand_back() {
     if (native_) {
-        const core::mt_state state = native_->draws.state();
-        const shared_generator generator = std::move(native_->generator);
+        native_->generator.write_state(native_->draws.state());
         native_.reset();
-        generator.write_state(state);
     }
 }
 
+bool wheel::between_runs() {
+    if (--until_clock_read_ == 0) {
+        read_clock();
+    }
+    if (opening_due_) {
+        open();
+    }
+    if (!python_ran_) {
+        return false;
+    }
+    hand_back();
+    python_ran_ = false;
+    return true;
+}
+
 void wheel::take_if_untouched() {
-    if (std::optional<shared_generator> generator = finder_.untouched()) {
+    std::optional<shared_generator> generator = finder_.untouched();
+    if (!generator) {
+        return;
+    }
+    std::optional<bool> trusted = native_draws_verdict();
+    if (!trusted) {
+        // The check runs Python code, after which the way is looked at again.
+        python_ran_ = true;
+        if (!check_native_draws(*generator)) {
+            return;
+        }
+        generator = finder_.untouched();
+        trusted = generator.has_value();
+    }
+    if (*trusted) {
         const core::mt_state state = generator->read_state();
         native_.emplace(native_state{std::move(*generator), core::pocket_draws(state)});
     }
 }
 
-void wheel::checkpoint() {
-    until_checkpoint_ = spins_between_checkpoints;
-    hand_back();
-    // A draw boundary, where a call of randint would let the interpreter in.
+// The run in progress has used up its spins until the next clock read.
+void wheel::spins_counted() {
+    if (opening_due_) {
+        open();
+        return;
+    }
+    read_clock();
+}
+
+void wheel::read_clock() {
+    until_clock_read_ = spins_between_clock_reads;
+    if (clock::now() - last_opening_ >= opening_interval) {
+        opening_due_ = true;
+    }
+}
+
+// A draw boundary, where a call of randint would let the interpreter in.
+void wheel::open() {
+    leave();
+    opening_due_ = false;
     if (!interpreter_break_) {
         interpreter_break_.emplace();
     }
     (*interpreter_break_)();
-    take_if_untouched();
+    last_opening_ = clock::now();
+    until_clock_read_ = spins_between_clock_reads;
 }
 
 bool wheel::covers(PyObject* result) const {

@@ -1,14 +1,16 @@
-// The simulated wheel: each spin stands for one random.randint(0, 36) of the
-// `random` that the module's namespace holds at that moment.
+// The simulated wheel of one entry point's call: each spin stands for one
+// random.randint(0, 36) of the `random` that the module's namespace holds at
+// that moment.
 //
 // While that randint would only draw from the shared generator, the wheel
-// draws natively from a copy of the generator's state, and puts the state
-// back before any Python code can see it. Every millisecond or so of spins
-// it stops at a checkpoint, where a call of randint would let the interpreter
-// in: the state goes back, pending signal handlers run, a thread waiting for
-// the interpreter lock gets it, and the native draws go on only if they are
-// still allowed. Otherwise each spin is a call of randint, made by a loop of Python
-// code, where the interpreter does all of that itself.
+// draws natively from a copy of the generator's state, which it alone holds
+// and puts back before any Python code can see it (leave()). About every
+// millisecond of the call, counted over all its runs, it stops at an
+// opening, where a call of randint would let the interpreter in: the state
+// goes back, pending signal handlers run, a thread waiting for the
+// interpreter lock gets it, and the native draws go on only if they are
+// still allowed. Otherwise each spin is a call of randint, made by a loop of
+// Python code, where the interpreter does all of that itself.
 #pragma once
 
 #include "common/py/closing.hpp"
@@ -19,6 +21,7 @@
 #include "vantor/offline/shared_generator.hpp"
 #include "vantor/offline/spin_loop.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -39,25 +42,42 @@ public:
                 spin_through_randint(run);
                 return;
             }
-            until_checkpoint_ -= core::play_native(run, native_->draws, until_checkpoint_);
-            if (until_checkpoint_ == 0) {
-                checkpoint();
+            until_clock_read_ -= core::play_native(run, native_->draws, until_clock_read_);
+            if (until_clock_read_ == 0) {
+                spins_counted();
             }
         }
     }
 
-    // At the start of each run: whether to draw natively is decided again at
-    // its first spin, unless the wheel still draws natively (then no Python
-    // code has run since).
-    void prepare() { choose_ = !native_; }
+    // At the start of each run of a repetition, before the caller reads the
+    // namespace for it: makes the opening that came due during the last run,
+    // if any. Returns whether Python code may have run since the last call
+    // (always at the first); the state is then back with the interpreter, and
+    // the caller reads again what it read from the namespace, which may run
+    // Python code. Otherwise nothing can have changed it.
+    bool between_runs();
 
-    // Puts the generator's state back where Python code sees it: before
-    // Python code runs, and before the entry point returns.
+    // The one way out to Python code: the state goes back first. A failed
+    // write-back raises, and the wheel keeps the state for a later one.
+    void leave() {
+        hand_back();
+        python_ran_ = true;
+    }
+
+    // Puts the generator's state back where Python code sees it, if the wheel
+    // holds it. Raises on failure, the state still held.
     void hand_back();
 
 private:
-    // About a millisecond of native spins.
-    static constexpr std::uint32_t spins_between_checkpoints = 1 << 16;
+    using clock = std::chrono::steady_clock;
+
+    // An opening about every millisecond, the clock read every few thousand
+    // spins (each run counting as one more), a few microseconds of spins at
+    // today's speed. A run in progress when one comes due gets as many spins
+    // again to end, so that most openings fall between runs, where the
+    // namespace is read again anyway.
+    static constexpr clock::duration opening_interval = std::chrono::milliseconds(1);
+    static constexpr std::uint32_t spins_between_clock_reads = 4096;
 
     struct native_state {
         shared_generator generator;
@@ -65,19 +85,20 @@ private:
     };
 
     bool draws_natively() {
-        if (choose_) {
-            choose_ = false;
+        if (!native_) {
             take_if_untouched();
         }
         return native_.has_value();
     }
-    void checkpoint();
     void take_if_untouched();
+    void spins_counted();
+    void read_clock();
+    void open();
 
     // The rest of the run, staked for its next spin, through randint.
     template <class Run>
     void spin_through_randint(Run& run) {
-        hand_back();
+        leave();
         auto after_draw = [&](PyObject* result) {
             run.settle(covers(result));
             if (!run.goes_on()) {
@@ -96,17 +117,26 @@ private:
     generator_finder finder_;
     py::object covered_;
     std::optional<spin_loop> loop_;                           // made at the first run that needs it
-    std::optional<py::interpreter_break> interpreter_break_;  // made at the first checkpoint
+    std::optional<py::interpreter_break> interpreter_break_;  // made at the first opening
     std::optional<native_state> native_;
-    bool choose_ = true;
-    std::uint32_t until_checkpoint_ = spins_between_checkpoints;
+    bool python_ran_ = true;
+    bool opening_due_ = false;
+    std::uint32_t until_clock_read_ = spins_between_clock_reads;
+    clock::time_point last_opening_;
 };
 
-// Runs `body` on the wheel, then hands the generator's state back on every
-// path.
+// Runs `body(wheel)` as an entry point's native section: the wheel of the
+// whole call, and its state handed back on every way out. A write-back that
+// fails is tried once more on the way out, with its error still raised, so
+// that the generator is never left behind the draws made.
 template <class Body>
-py::object handing_back(wheel& spins, Body&& body) {
-    return py::with_cleanup(body, [&] { spins.hand_back(); });
+py::object native_section(py::handle module, Body&& body) {
+    wheel spins(module);
+    py::scope_guard handing_back([&] { spins.hand_back(); });
+    py::object result = body(spins);
+    spins.hand_back();
+    handing_back.dismiss();
+    return result;
 }
 
 }  // namespace vantor::offline
