@@ -42,10 +42,6 @@ constexpr std::uint32_t tempered(std::uint32_t y) {
     return y;
 }
 
-// randint(0, 36) takes getrandbits(6), a word's top six bits, until below 37.
-constexpr unsigned pocket_bits = 6;
-constexpr std::uint32_t pockets = 37;
-
 }  // namespace
 
 mt_outputs next_block(mt_state& state) noexcept {
@@ -60,31 +56,6 @@ mt_outputs next_block(mt_state& state) noexcept {
     }
     state.index = mt_block_words;
     return block;
-}
-
-// Only when the pockets filtered so far are used up, so that a twist is made
-// no earlier than the interpreter would make it. A block may hold no accepted
-// word (the rest of a block started late), hence the loop.
-void pocket_draws::refill() noexcept {
-    std::uint32_t count = 0;
-    while (count == 0) {
-        const mt_outputs block = next_block(state_);
-        for (std::uint32_t i = block.first; i < mt_block_words; ++i) {
-            const std::uint32_t pocket = block.outputs[i] >> (32 - pocket_bits);
-            draws_[count] = pocket | (i + 1) << index_shift;
-            count += static_cast<std::uint32_t>(pocket < pockets);
-        }
-    }
-    count_ = count;
-    next_ = 0;
-}
-
-mt_state pocket_draws::state() const noexcept {
-    mt_state now = state_;
-    if (next_ != 0) {  // else no draw yet: the start as it came
-        now.index = draws_[next_ - 1] >> index_shift;
-    }
-    return now;
 }
 
 }  // namespace vantor::core

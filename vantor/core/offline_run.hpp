@@ -10,11 +10,10 @@
 
 namespace vantor::core {
 
+class pocket_draws;
+
 // "yes", "no", or neither (limits that do not compare as numbers do).
 enum class outcome { yes, no, neither };
-
-// round(x, 2) leaves an int as it is.
-constexpr std::int64_t round2(std::int64_t whole) { return whole; }
 
 // The run between spins, so that whoever draws can drive it: while it
 // goes_on(), stake(), spin the wheel, settle(hit).
@@ -55,6 +54,49 @@ private:
     const plan<Number>& amounts_;
     Number balance_;
     std::size_t step_ = 0;
+};
+
+// The same run on whole counts, each step one addition and one comparison.
+template <>
+class run<counted> {
+public:
+    explicit run(const plan<counted>& amounts)
+        : at_(amounts.at.data()), target_(amounts.target), balance_(amounts.start) {}
+
+    bool goes_on() const { return within(at_[step_], balance_); }
+
+    void stake() { balance_ += at_[step_].change[0]; }
+
+    void settle(bool hit) {
+        if (hit) {
+            balance_ += at_[step_].change[1] - at_[step_].change[0];
+            step_ = 0;
+        } else {
+            step_ = static_cast<std::uint32_t>(step_after_miss(step_));
+        }
+    }
+
+    outcome end() const {
+        if (balance_ >= target_) {
+            return outcome::yes;
+        }
+        if (balance_ < at_[step_].lowest) {
+            return outcome::no;
+        }
+        return outcome::neither;
+    }
+
+private:
+    friend std::uint32_t play_native(run& state, pocket_draws& draws, std::uint32_t budget);
+
+    static bool within(const counted_step& step, std::int64_t balance) {
+        return static_cast<std::uint64_t>(balance - step.lowest) < step.span;
+    }
+
+    const counted_step* at_;
+    std::int64_t target_;
+    std::int64_t balance_;
+    std::uint32_t step_ = 0;
 };
 
 }  // namespace vantor::core
