@@ -15,6 +15,9 @@ class pocket_draws;
 // "yes", "no", or neither (limits that do not compare as numbers do).
 enum class outcome { yes, no, neither };
 
+// round(x, 2) leaves an int as it is.
+constexpr std::int64_t round2(std::int64_t whole) { return whole; }
+
 // The run between spins, so that whoever draws can drive it: while it
 // goes_on(), stake(), spin the wheel, settle(hit).
 template <class Number>
