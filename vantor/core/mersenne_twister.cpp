@@ -34,27 +34,24 @@ void twist(std::array<std::uint32_t, mt_block_words>& mt) {
     mt[n - 1] = twisted(mt[n - 1], mt[0], mt[m - 1]);
 }
 
-constexpr std::uint32_t tempered(std::uint32_t y) {
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680;
-    y ^= (y << 15) & 0xefc60000;
-    y ^= y >> 18;
-    return y;
-}
-
 }  // namespace
+
+std::uint32_t take_block(mt_state& state) noexcept {
+    std::uint32_t first = state.index;
+    if (first == mt_block_words) {
+        twist(state.words);
+        first = 0;
+    }
+    state.index = mt_block_words;
+    return first;
+}
 
 mt_outputs next_block(mt_state& state) noexcept {
     mt_outputs block;
-    block.first = state.index;
-    if (block.first == mt_block_words) {
-        twist(state.words);
-        block.first = 0;
-    }
+    block.first = take_block(state);
     for (std::uint32_t i = 0; i < mt_block_words; ++i) {
         block.outputs[i] = tempered(state.words[i]);
     }
-    state.index = mt_block_words;
     return block;
 }
 

@@ -23,9 +23,23 @@ struct mt_outputs {
     std::uint32_t first;  // the first output not drawn before
 };
 
-// The rest of the current block, twisting first when it is used up; the state
-// is left as after drawing all of it (index 624). Returned by value, so that
-// the compiler knows the outputs alias nothing and vectorises their loop.
+// The current block's words, twisted first when they are used up: returns the
+// first word not drawn before, and leaves the state as after drawing all of
+// them (index 624).
+std::uint32_t take_block(mt_state& state) noexcept;
+
+// A word's output: what getrandbits(32) gives for it.
+constexpr std::uint32_t tempered(std::uint32_t y) {
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680;
+    y ^= (y << 15) & 0xefc60000;
+    y ^= y >> 18;
+    return y;
+}
+
+// The rest of the current block, as take_block leaves it, and its outputs.
+// Returned by value, so that the compiler knows the outputs alias nothing and
+// vectorises their loop.
 mt_outputs next_block(mt_state& state) noexcept;
 
 }  // namespace vantor::core

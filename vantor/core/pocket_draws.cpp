@@ -15,12 +15,21 @@ struct chunk_masks {
     std::uint32_t covered;
 };
 
+// The top six bits of four words' outputs (tempered's last step leaves the
+// top fourteen as they are).
+__m128i pockets_of(const __m128i* words) {
+    __m128i y = _mm_loadu_si128(words);
+    y = _mm_xor_si128(y, _mm_srli_epi32(y, 11));
+    y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 7), _mm_set1_epi32(0x9d2c5680)));
+    y = _mm_xor_si128(
+        y, _mm_and_si128(_mm_slli_epi32(y, 15), _mm_set1_epi32(static_cast<int>(0xefc60000))));
+    return _mm_srli_epi32(y, 32 - pocket_bits);
+}
+
 chunk_masks filter_chunk(const std::uint32_t* words, std::uint8_t* pocket_bytes) {
     const auto* in = reinterpret_cast<const __m128i*>(words);
-    const __m128i low = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(in), 32 - pocket_bits),
-                                        _mm_srli_epi32(_mm_loadu_si128(in + 1), 32 - pocket_bits));
-    const __m128i high = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(in + 2), 32 - pocket_bits),
-                                         _mm_srli_epi32(_mm_loadu_si128(in + 3), 32 - pocket_bits));
+    const __m128i low = _mm_packs_epi32(pockets_of(in), pockets_of(in + 1));
+    const __m128i high = _mm_packs_epi32(pockets_of(in + 2), pockets_of(in + 3));
     const __m128i bytes = _mm_packus_epi16(low, high);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pocket_bytes), bytes);
     const __m128i accepted = _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(pockets)));
@@ -38,20 +47,20 @@ chunk_masks filter_chunk(const std::uint32_t* words, std::uint8_t* pocket_bytes)
 // A block may hold no accepted word (the rest of a block started late): the
 // next draw then goes on to the block after it, as the interpreter's does.
 void pocket_draws::refill() noexcept {
-    const mt_outputs block = next_block(state_);
+    const std::uint32_t first = take_block(state_);
     constexpr std::uint32_t chunks = mt_block_words / chunk_words;
     accepted_ = {};
     covered_ = {};
     for (std::uint32_t chunk = 0; chunk < chunks; ++chunk) {
         const std::uint32_t word = chunk * chunk_words;
-        const chunk_masks masks = filter_chunk(&block.outputs[word], &pockets_[word]);
+        const chunk_masks masks = filter_chunk(&state_.words[word], &pockets_[word]);
         const unsigned shift = word % group_words;
         accepted_[word / group_words] |= std::uint64_t{masks.accepted} << shift;
         covered_[word / group_words] |= std::uint64_t{masks.covered} << shift;
     }
     // Words drawn before take no part.
-    for (std::uint32_t group = 0; group * group_words < block.first; ++group) {
-        const std::uint32_t drawn = block.first - group * group_words;
+    for (std::uint32_t group = 0; group * group_words < first; ++group) {
+        const std::uint32_t drawn = first - group * group_words;
         const std::uint64_t keep = drawn >= group_words ? 0 : ~std::uint64_t{0} << drawn;
         accepted_[group] &= keep;
         covered_[group] &= keep;
