@@ -36,7 +36,7 @@ std::int64_t play(const plan<counted>& amounts, const std::vector<std::uint8_t>&
         if (step == vantor::core::steps) [[unlikely]] {
             step = 0;
         }
-        if (static_cast<std::uint64_t>(balance - at[step].lowest) >= at[step].span) {
+        if (!vantor::core::stakes(at[step], balance)) {
             checksum += balance;
             balance = amounts.start;
             step = 0;

@@ -28,6 +28,11 @@ struct counted_step {
     std::array<std::int64_t, 2> change;
 };
 
+// Whether a run at this balance stakes this step.
+constexpr bool stakes(const counted_step& step, std::int64_t balance) {
+    return static_cast<std::uint64_t>(balance - step.lowest) < step.span;
+}
+
 template <>
 struct plan<counted> {
     std::int64_t start;   // the first balance

@@ -17,7 +17,7 @@ std::uint32_t play_native(run<counted>& state, pocket_draws& draws, std::uint32_
         if (step == steps) [[unlikely]] {
             step = 0;
         }
-        return run<counted>::within(at[step], balance);
+        return stakes(at[step], balance);
     });
     state.balance_ = balance;
     state.step_ = step;

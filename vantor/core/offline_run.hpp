@@ -66,7 +66,7 @@ public:
     explicit run(const plan<counted>& amounts)
         : at_(amounts.at.data()), target_(amounts.target), balance_(amounts.start) {}
 
-    bool goes_on() const { return within(at_[step_], balance_); }
+    bool goes_on() const { return stakes(at_[step_], balance_); }
 
     void stake() { balance_ += at_[step_].change[0]; }
 
@@ -91,10 +91,6 @@ public:
 
 private:
     friend std::uint32_t play_native(run& state, pocket_draws& draws, std::uint32_t budget);
-
-    static bool within(const counted_step& step, std::int64_t balance) {
-        return static_cast<std::uint64_t>(balance - step.lowest) < step.span;
-    }
 
     const counted_step* at_;
     std::int64_t target_;
