@@ -10,7 +10,9 @@ std::uint32_t play_native(run<counted>& state, pocket_draws& draws, std::uint32_
     std::int64_t balance = state.balance_;
     std::uint32_t step = state.step_;
     const std::uint32_t made = draws.draw_while(budget, [&](bool hit) {
-        // Indexes and masks rather than branches: a hit comes at random.
+        // Indexes and masks rather than branches, since a hit comes at
+        // random: hits - 1 keeps the next step after a miss and clears it
+        // after a hit.
         const auto hits = static_cast<std::uint32_t>(hit);
         balance += at[step].change[hits];
         step = (step + 1) & (hits - 1);

@@ -5,11 +5,14 @@
 namespace vantor::core {
 namespace {
 
+// The filter works on SSE2, which every x86-64 processor has and every
+// compiler for it offers as intrinsics.
 constexpr unsigned pocket_bits = 6;
 constexpr std::uint32_t pockets = 37;
 constexpr std::uint32_t chunk_words = 16;  // a 128-bit vector of their pockets, a byte each
 
-// Of 16 words, the pockets (stored), and as 16-bit masks those accepted and those covered.
+// Of 16 words, the pockets (stored), and as 16-bit masks those accepted and
+// those covered.
 struct chunk_masks {
     std::uint32_t accepted;
     std::uint32_t covered;
