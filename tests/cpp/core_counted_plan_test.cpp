@@ -267,8 +267,9 @@ TEST(CountedPlan, UnitsPlayAsTheInts) {
         SCOPED_TRACE(testing::Message() << "unit " << unit << ", room " << room);
         const auto amounts = interpreter_amounts(unit, room * (unit == 0 ? 1 : unit), room, room);
         const auto& ints = std::get<plan<std::int64_t>>(amounts.value());
+        const plan<counted> counts = in_units(ints);
         run<std::int64_t> reference(ints);
-        run<counted> played(in_units(ints));
+        run<counted> played(counts);
         const std::vector<bool> hits = every_step();
         for (const bool hit : hits) {
             ASSERT_EQ(played.goes_on(), reference.goes_on());
