@@ -78,6 +78,16 @@ KINDS_OF_NUMBERS = [
     (True, 100, 20, 50.0),
     (-1, 100, 20, 100),
     (0.1, 5000, 500, 5000),
+    # Units of half a cent, payouts at and near half a cent, amounts beyond
+    # whole cents, and limits that do not compare as numbers do.
+    (0.005, 100, 20, 100),
+    (0.00125, 10, 1, 10),
+    (0.0011574074074074076, 0.11, 0.02, 1),
+    (-0.1, -100, 20, 100),
+    (0.1, 1e13, 20, 100),
+    (0.1, 100, math.nan, 100),
+    (0.1, math.inf, 20, 100),
+    (1, 100, 20.5, math.nan),
     (1, 2**52 + 1, 20, 100),
     (2**37, 2**80, 2**40, 2**80),
     (fractions.Fraction(1, 10), 100, 20, 100),
