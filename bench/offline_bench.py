@@ -1,7 +1,8 @@
 """How fast the offline evaluation is, against a plain Python implementation
 and against the draws alone, and how it lets other threads and Ctrl-C in.
 
-    python3.12 bench/offline_bench.py [MODULE_DIR] [--repeat N] [--word-floor PATH]
+    python3.12 bench/offline_bench.py [MODULE_DIR] [--repeat N] [--check]
+                                      [--word-floor PATH] [--run-floor PATH]
 
 MODULE_DIR is the folder of the built Vantor module (default: the
 VANTOR_MODULE_DIR environment variable, else build/modules). Each workload is
@@ -14,15 +15,26 @@ the table gives the median of the repetitions:
   python     the same simulator written in plain Python (below)
   randint    as many bare random.randint(0, 36) calls as the workload makes
   bits       as many random.getrandbits(6) calls as the workload makes
-  floor      as many MT19937 words (one per getrandbits(6) call) from the
-             project's own generator, with nothing around it: the program
-             of the CMake target vantor_word_floor, given by --word-floor
-             (default: bench/vantor_word_floor in MODULE_DIR's parent)
+  limit      the portable limit of the native path: as many MT19937 words
+             (one per getrandbits(6) call) from the project's own generator
+             with nothing around it, plus the run's loop-carried arithmetic
+             for as many spins with the draws free; the programs of the
+             CMake targets vantor_word_floor and vantor_run_floor, given by
+             --word-floor and --run-floor (default: bench/vantor_word_floor
+             and bench/vantor_run_floor in MODULE_DIR's parent)
 
-Responsiveness, on Percentage(0.1, 5000, 500, 5000): the longest gap of a
-thread that ticks every 2 ms while the call runs, and the time from a SIGINT
-sent by another process to the KeyboardInterrupt that the caller catches
-(both sides read CLOCK_MONOTONIC, which is system-wide on Linux).
+Responsiveness, on Percentage(0.1, 5000, 500, 5000) and on
+Optimal_Base_Unit over 100 short candidates: the longest gap of a thread that
+ticks every 2 ms while the call runs, and the time from a SIGINT sent by
+another process to the KeyboardInterrupt that the caller catches (both sides
+read CLOCK_MONOTONIC, which is system-wide on Linux).
+
+Identity: results and random.getstate() of the fast path against the plain
+path, on the workloads and on runs of awkward arguments (half-cent units,
+huge balances, negative amounts, NaN and the infinities) from many seeds.
+
+Then each target with PASS or FAIL; with --check the exit status is 1 when
+one is missed.
 """
 import argparse
 import contextlib
@@ -41,7 +53,26 @@ from itertools import repeat
 
 SEED = 20240601
 CANDIDATES = [0.1, 0.2, 0.5, 1, 2, 5]
+# A table of many chips, each of whose percentages is short.
+SHORT_CANDIDATES = [round(5 + 0.05 * i, 2) for i in range(100)]
 TICK = 0.002
+
+# The targets.
+BITS_TARGET = 0.15
+NS_TARGET = 4.0
+GAP_TARGET = 0.020
+SIGINT_TARGET = 0.020
+
+# Arguments whose runs are awkward for native arithmetic, as
+# (base_unit, initial_balance, goal, max_loss); each is played from many seeds.
+AWKWARD = [
+    (0.005, 100, 20, 100), (0.125, 50.5, 10, 40), (0.00125, 10, 1, 10),
+    (0.0011574074074074076, 0.11, 0.02, 1), (0.07, 333.333, 12.345, 99.999),
+    (-0.1, 100, -20, -100), (0.1, -100, 20, 100), (1, -50, 20, 100.5),
+    (0.1, 2.0**46, 100, 1000), (0.1, 1e15, 1e3, 1e4), (1, 2**52, 20, 1000),
+    (0.1, 100, float("nan"), 100), (0.1, float("inf"), 20, 100), (1, 100, 20.5, float("nan")), (0.1, 100, 0.0, 100),
+    (0.1, 100, 20, -0.0),
+]
 
 
 # The same simulator, percentage and search in plain Python.
@@ -198,16 +229,17 @@ def measure(variants, repetitions):
             for name, per_way in times.items()}
 
 
-def word_floor(program, words, repetitions):
-    """Median seconds of the project's generator giving `words` words. It makes
-    whole blocks of 624, and the time is taken pro rata."""
-    output = subprocess.run([program, str(words), str(repetitions)], capture_output=True,
+def native_floor(program, count, repetitions, made_key):
+    """Median seconds of one of the native floor programs for `count` words
+    or spins. The word floor makes whole blocks of 624; its time is taken pro
+    rata."""
+    output = subprocess.run([program, str(count), str(repetitions)], capture_output=True,
                             text=True, check=True).stdout
     fields = dict(field.split("=") for field in output.split())
-    made = int(fields["words"])
-    if made != -(-words // 624) * 624:
-        raise RuntimeError(f"{program} made {made} words, not {words} in whole blocks")
-    return float(fields["median_s"]) * words / made
+    made = int(fields[made_key])
+    if made < count:
+        raise RuntimeError(f"{program} made {made} {made_key}, not {count}")
+    return float(fields["median_s"]) * count / made
 
 
 def longest_tick_gap(call):
@@ -293,10 +325,49 @@ def with_plain_random(Vantor, call):
     def plain():
         Vantor.random = stand_in
         try:
-            call()
+            return call()
         finally:
             Vantor.random = random
     return plain
+
+
+def with_candidates(Vantor, candidates, call):
+    def searching():
+        saved = Vantor.Rovanti
+        Vantor.Rovanti = types.SimpleNamespace(get_base_units=lambda *table: list(candidates))
+        try:
+            return call()
+        finally:
+            Vantor.Rovanti = saved
+    return searching
+
+
+def outcome_and_state(call, seed):
+    random.seed(seed)
+    with contextlib.redirect_stdout(io.StringIO()):
+        result = call()
+    return result, random.getstate()
+
+
+def identity_failures(Vantor, workloads_calls, seeds):
+    """The calls whose result or generator state differ between the fast and
+    the plain path: each workload once, and each awkward run from many seeds,
+    against the plain Python simulator as well."""
+    calls = [(name, call, None, [SEED]) for name, call in workloads_calls]
+    for args in AWKWARD:
+        calls.append((f"Simulator{args} x 50",
+                      lambda args=args: [Vantor.Vantor_Simulator(*args) for _ in range(50)],
+                      lambda args=args: [python_simulator(*args) for _ in range(50)],
+                      range(seeds)))
+    failures = []
+    for name, call, python_call, call_seeds in calls:
+        for seed in call_seeds:
+            fast = outcome_and_state(call, seed)
+            if fast != outcome_and_state(with_plain_random(Vantor, call), seed) or (
+                    python_call and fast != outcome_and_state(python_call, seed)):
+                failures.append(f"{name}, seed {seed}")
+                break
+    return failures
 
 
 def main():
@@ -305,26 +376,36 @@ def main():
                         default=os.environ.get("VANTOR_MODULE_DIR") or os.path.join(
                             os.path.dirname(os.path.abspath(__file__)), "..", "build", "modules"))
     parser.add_argument("--repeat", type=int, default=7)
+    parser.add_argument("--check", action="store_true",
+                        help="exit with status 1 when a target is missed")
     parser.add_argument("--word-floor", metavar="PATH",
                         help="the vantor_word_floor program (default: bench/vantor_word_floor "
                              "in MODULE_DIR's parent)")
+    parser.add_argument("--run-floor", metavar="PATH",
+                        help="the vantor_run_floor program (default: bench/vantor_run_floor "
+                             "in MODULE_DIR's parent)")
     options = parser.parse_args()
     module_dir = os.path.abspath(options.module_dir)
-    floor_program = options.word_floor or os.path.join(
-        os.path.dirname(module_dir), "bench", "vantor_word_floor")
-    has_floor = os.access(floor_program, os.X_OK)
+    programs = {
+        "word": options.word_floor or os.path.join(
+            os.path.dirname(module_dir), "bench", "vantor_word_floor"),
+        "run": options.run_floor or os.path.join(
+            os.path.dirname(module_dir), "bench", "vantor_run_floor"),
+    }
+    has_limit = all(os.access(program, os.X_OK) for program in programs.values())
     Vantor = load_module(module_dir)
     print(f"Python {platform.python_version()} on {platform.machine()}, "
           f"median of {options.repeat}, seed {SEED}")
-    if not has_floor:
-        print(f"No word floor program at {floor_program} (the CMake target vantor_word_floor); "
-              "its columns are left out.")
-    columns = ["fast", "plain", "python", "randint", "bits"] + (["floor"] if has_floor else [])
+    if not has_limit:
+        print(f"No floor programs at {programs['word']} and {programs['run']} (the CMake "
+              "targets vantor_word_floor and vantor_run_floor); the limit's columns are left out.")
+    columns = ["fast", "plain", "python", "randint", "bits"] + (["limit"] if has_limit else [])
     ratios = [("fast/bits", "fast", "bits", 2)] + (
-        [("fast/floor", "fast", "floor", 2)] if has_floor else []) + [
+        [("fast/limit", "fast", "limit", 2)] if has_limit else []) + [
         ("python/fast", "python", "fast", 1), ("plain/randint", "plain", "randint", 3)]
     rows = []
-    for name, (module_call, python_call) in workloads(Vantor).items():
+    calls = workloads(Vantor)
+    for name, (module_call, python_call) in calls.items():
         spins, bits = draws_made(Vantor, module_call)
         seconds = measure({
             "fast": module_call,
@@ -333,29 +414,64 @@ def main():
             "randint": randint_floor(spins),
             "bits": getrandbits_floor(bits),
         }, options.repeat)
-        if has_floor:
-            seconds["floor"] = word_floor(floor_program, bits, options.repeat)
+        if has_limit:
+            seconds["limit"] = (native_floor(programs["word"], bits, options.repeat, "words")
+                                + native_floor(programs["run"], spins, options.repeat, "spins"))
         rows.append((name, spins, bits, seconds))
 
-    print(f"\n{'milliseconds':36}{'spins':>10}{'words':>10}" + "".join(f"{c:>9}" for c in columns))
+    print(f"\n{'milliseconds':36}{'spins':>10}{'words':>10}" + "".join(f"{c:>9}" for c in columns)
+          + f"{'ns/spin':>9}")
     for name, spins, bits, seconds in rows:
         print(f"{name:36}{spins:>10}{bits:>10}"
-              + "".join(f"{seconds[c] * 1e3:>9.1f}" for c in columns))
+              + "".join(f"{seconds[c] * 1e3:>9.1f}" for c in columns)
+              + f"{seconds['fast'] / spins * 1e9:>9.2f}")
     print(f"\n{'ratios':36}" + "".join(f"{label:>15}" for label, _, _, _ in ratios))
     for name, _, _, seconds in rows:
         print(f"{name:36}" + "".join(f"{seconds[top] / seconds[bottom]:>15.{digits}f}"
                                      for _, top, bottom, digits in ratios))
+    if has_limit:
+        word = native_floor(programs["word"], 10**7, options.repeat, "words") / 10**7
+        arithmetic = native_floor(programs["run"], 10**7, options.repeat, "spins") / 10**7
+        print(f"\nThe limit: {word * 1e9:.2f} ns a word, {arithmetic * 1e9:.2f} ns of "
+              "arithmetic a spin.")
 
-    gap, ticks, seconds, latencies = responsiveness(
-        lambda: Vantor.Vantor_Percentage(0.1, 5000, 500, 5000, "u"), options.repeat)
-    print(f"\nResponsiveness on Percentage(0.1, 5000, 500, 5000), {seconds:.2f} s a call:")
-    print(f"  longest gap of a {TICK * 1e3:.0f} ms ticker thread: {gap * 1e3:.1f} ms "
-          f"(ticks during that call: {ticks})")
-    print(f"  SIGINT from another process to KeyboardInterrupt: median "
-          f"{statistics.median(latencies) * 1e3:.2f} ms, max {max(latencies) * 1e3:.2f} ms "
-          f"over {len(latencies)}")
-    print("\nTargets: fast/bits <= 0.6 on every workload (it was 1.3), python/fast >= 10, "
-          "plain/randint <= 1.1, ticker gap <= 20 ms, SIGINT to KeyboardInterrupt <= 20 ms.")
+    responsiveness_calls = {
+        "Percentage(0.1, 5000, 500, 5000)":
+            lambda: Vantor.Vantor_Percentage(0.1, 5000, 500, 5000, "u"),
+        "Optimal_Base_Unit over 100 short candidates": with_candidates(
+            Vantor, SHORT_CANDIDATES,
+            lambda: Vantor.Vantor_Optimal_Base_Unit("c", "t", "EUR", 1000, 100, 1000, "u")),
+    }
+    responses = {}
+    for name, call in responsiveness_calls.items():
+        gap, ticks, seconds, latencies = responsiveness(call, options.repeat)
+        responses[name] = (gap, max(latencies))
+        print(f"\nResponsiveness on {name}, {seconds * 1e3:.1f} ms a call:")
+        print(f"  longest gap of a {TICK * 1e3:.0f} ms ticker thread: {gap * 1e3:.1f} ms "
+              f"(ticks during that call: {ticks})")
+        print(f"  SIGINT from another process to KeyboardInterrupt: median "
+              f"{statistics.median(latencies) * 1e3:.2f} ms, max {max(latencies) * 1e3:.2f} ms "
+              f"over {len(latencies)}")
+
+    failures = identity_failures(Vantor, [(name, call) for name, (call, _) in calls.items()],
+                                 seeds=20)
+    print(f"\nIdentity with the plain path: {len(calls)} workloads, {len(AWKWARD)} awkward runs "
+          f"from 20 seeds each" + (": " + "; ".join(failures) if failures else ", all identical"))
+
+    targets = [(f"fast/bits <= {BITS_TARGET} on {name}",
+                seconds["fast"] / seconds["bits"] <= BITS_TARGET) for name, _, _, seconds in rows]
+    targets += [(f"<= {NS_TARGET:.0f} ns a spin on {name}",
+                 seconds["fast"] / spins * 1e9 <= NS_TARGET) for name, spins, _, seconds in rows]
+    for name, (gap, latency) in responses.items():
+        targets.append((f"ticker gap <= {GAP_TARGET * 1e3:.0f} ms on {name}", gap <= GAP_TARGET))
+        targets.append((f"SIGINT <= {SIGINT_TARGET * 1e3:.0f} ms on {name}",
+                        latency <= SIGINT_TARGET))
+    targets.append(("results and random.getstate() identical to the plain path", not failures))
+    print("\nTargets:")
+    for name, met in targets:
+        print(f"  {'PASS' if met else 'FAIL'}  {name}")
+    if options.check and not all(met for _, met in targets):
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include "vantor/core/mersenne_twister.hpp"
+#include "vantor/core/pocket_draws.hpp"
 
 #include <cstdint>
 #include <random>

@@ -1,3 +1,4 @@
+#include "vantor/core/offline_amounts.hpp"
 #include "vantor/core/offline_plan.hpp"
 #include "vantor/core/offline_run.hpp"
 
@@ -16,7 +17,7 @@ constexpr std::int64_t two_to(int power) { return std::int64_t{1} << power; }
 
 enum class kind { ints, doubles, interpreter };
 
-kind kind_of(const std::optional<native_plan>& made) {
+kind kind_of(const std::optional<interpreter_plan>& made) {
     if (!made) {
         return kind::interpreter;
     }
@@ -46,13 +47,13 @@ TEST(OfflinePlan, NativeOnlyWhereExact) {
         {0.1, std::int64_t{100}, nan, 1e300, kind::doubles},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kind_of(make_plan(c.base_unit, c.initial_balance, c.goal, c.max_loss)),
+        EXPECT_EQ(kind_of(interpreter_amounts(c.base_unit, c.initial_balance, c.goal, c.max_loss)),
                   c.expected);
     }
 }
 
 TEST(OfflinePlan, AmountsAreTheInterpreters) {
-    const auto made = make_plan(0.1, 100.456, std::int64_t{20}, 50.004);
+    const auto made = interpreter_amounts(0.1, 100.456, std::int64_t{20}, 50.004);
     ASSERT_TRUE(made);
     const auto& amounts = std::get<plan<double>>(*made);
     EXPECT_EQ(amounts.start, 100.46);
@@ -67,7 +68,7 @@ TEST(OfflinePlan, AmountsAreTheInterpreters) {
 // A run played to its end on draws that `draw` makes.
 template <class Number, class Draw>
 outcome play(const plan<Number>& amounts, Draw&& draw) {
-    run<Number> state(amounts);
+    run state(amounts);
     while (state.goes_on()) {
         state.stake();
         state.settle(draw());
@@ -83,7 +84,7 @@ TEST(OfflinePlay, ProgressionStartsAgainAfterItsLastStep) {
         const auto made = make_plan(std::int64_t{1}, room, std::int64_t{1000}, room);
         ASSERT_TRUE(made);
         int draws = 0;
-        const outcome result = play(std::get<plan<std::int64_t>>(*made), [&] {
+        const outcome result = play(std::get<plan<counted>>(*made), [&] {
             ++draws;
             return false;
         });

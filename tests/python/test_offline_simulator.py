@@ -78,6 +78,16 @@ KINDS_OF_NUMBERS = [
     (True, 100, 20, 50.0),
     (-1, 100, 20, 100),
     (0.1, 5000, 500, 5000),
+    # Units of half a cent, payouts at and near half a cent, amounts beyond
+    # whole cents, and limits that do not compare as numbers do.
+    (0.005, 100, 20, 100),
+    (0.00125, 10, 1, 10),
+    (0.0011574074074074076, 0.11, 0.02, 1),
+    (-0.1, -100, 20, 100),
+    (0.1, 1e13, 20, 100),
+    (0.1, 100, math.nan, 100),
+    (0.1, math.inf, 20, 100),
+    (1, 100, 20.5, math.nan),
     (1, 2**52 + 1, 20, 100),
     (2**37, 2**80, 2**40, 2**80),
     (fractions.Fraction(1, 10), 100, 20, 100),
@@ -143,6 +153,63 @@ class SimulatorTest(unittest.TestCase):
                 with mock.patch.object(Vantor, "random", expected):
                     self.assertEqual(result, reference_simulator(*args))
                 self.assertEqual(played.calls, expected.calls)
+
+    def test_payouts_group_as_in_python(self):
+        # 36 * base_unit * prog[index] is (36 * base_unit) * prog[index]. With
+        # these units another grouping pays a cent more or less once rounded,
+        # at the step given: each run hits there, with a goal that the payout
+        # just reaches, or just misses by a cent.
+        cases = [(0.0011574074074074076, 6), (0.0011574074074074073, 25),
+                 (0.003472222222222222, 15), (0.00034722222222222224, 9)]
+        start = 0.11
+        for unit, step in cases:
+            bets = [round(8 * unit * PROG[index], 2) for index in range(step + 1)]
+            balance = start
+            for bet in bets:
+                balance = round(balance - bet, 2)
+            reached = round(balance + 36 * unit * PROG[step], 2)
+            for goal in (reached - start, reached + 0.01 - start):
+                args = (unit, start, goal, sum(bets) + 0.05)
+                draws = [0] * step + [8] + [0] * 100
+                with self.subTest(args=args):
+                    played = ScriptedWheel(draws)
+                    with mock.patch.object(Vantor, "random", played):
+                        result = Vantor.Vantor_Simulator(*args)
+                    expected = ScriptedWheel(draws)
+                    with mock.patch.object(Vantor, "random", expected):
+                        self.assertEqual(result, reference_simulator(*args))
+                    self.assertEqual(played.calls, expected.calls)
+
+    def test_float_zeros_play_as_in_python(self):
+        # A zero goal is reached at once and a zero loss limit stops at once,
+        # whatever the zero's type and sign; a zero balance plays on.
+        cases = [((0.1, 100, 0.0, 100), "yes", 0), ((0.1, 100, -0.0, 100), "yes", 0),
+                 ((1, 100, 0.0, 100), "yes", 0), ((0.0, 100, 0.0, 100), "yes", 0),
+                 ((0.1, 100, 20, 0.0), "no", 0), ((0.1, 100, 0.5, 0.0), "no", 0),
+                 ((1, 100, 20, -0.0), "no", 0),
+                 ((-0.0, 100, 20, -1), "no", 0), ((0.1, 0.0, 2, 10), None, None),
+                 ((0.1, -0.0, 2, 10), None, None), ((1, 0.0, 20, 100), None, None),
+                 ((0.5, 10, 5, 10.0), None, None)]
+        for args, expected, spins in cases:
+            with self.subTest(args=args):
+                for seed in range(20):
+                    played = seeded_run(seed, Vantor.Vantor_Simulator, args)
+                    self.assertEqual(played, seeded_run(seed, reference_simulator, args))
+                    if expected is not None:
+                        self.assertEqual(played[0], expected)
+                if spins is not None:
+                    wheel = ScriptedWheel([])
+                    with mock.patch.object(Vantor, "random", wheel):
+                        Vantor.Vantor_Simulator(*args)
+                    self.assertEqual(len(wheel.calls), spins)
+        # A zero base unit stakes and pays nothing: the run goes on until the
+        # wheel gives out.
+        for unit in (0.0, -0.0):
+            with self.subTest(unit=unit):
+                wheel = ScriptedWheel([0, 8, 17] * 50)
+                with mock.patch.object(Vantor, "random", wheel):
+                    self.assertRaises(IndexError, Vantor.Vantor_Simulator, unit, 100, 20, 100.5)
+                self.assertEqual(len(wheel.calls), 151)
 
     def test_operations_and_draws_come_in_pythons_order(self):
         runs = []

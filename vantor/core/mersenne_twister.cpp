@@ -34,57 +34,25 @@ void twist(std::array<std::uint32_t, mt_block_words>& mt) {
     mt[n - 1] = twisted(mt[n - 1], mt[0], mt[m - 1]);
 }
 
-constexpr std::uint32_t tempered(std::uint32_t y) {
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680;
-    y ^= (y << 15) & 0xefc60000;
-    y ^= y >> 18;
-    return y;
-}
-
-// randint(0, 36) takes getrandbits(6), a word's top six bits, until below 37.
-constexpr unsigned pocket_bits = 6;
-constexpr std::uint32_t pockets = 37;
-
 }  // namespace
+
+std::uint32_t take_block(mt_state& state) noexcept {
+    std::uint32_t first = state.index;
+    if (first == mt_block_words) {
+        twist(state.words);
+        first = 0;
+    }
+    state.index = mt_block_words;
+    return first;
+}
 
 mt_outputs next_block(mt_state& state) noexcept {
     mt_outputs block;
-    block.first = state.index;
-    if (block.first == mt_block_words) {
-        twist(state.words);
-        block.first = 0;
-    }
+    block.first = take_block(state);
     for (std::uint32_t i = 0; i < mt_block_words; ++i) {
         block.outputs[i] = tempered(state.words[i]);
     }
-    state.index = mt_block_words;
     return block;
-}
-
-// Only when the pockets filtered so far are used up, so that a twist is made
-// no earlier than the interpreter would make it. A block may hold no accepted
-// word (the rest of a block started late), hence the loop.
-void pocket_draws::refill() noexcept {
-    std::uint32_t count = 0;
-    while (count == 0) {
-        const mt_outputs block = next_block(state_);
-        for (std::uint32_t i = block.first; i < mt_block_words; ++i) {
-            const std::uint32_t pocket = block.outputs[i] >> (32 - pocket_bits);
-            draws_[count] = pocket | (i + 1) << index_shift;
-            count += static_cast<std::uint32_t>(pocket < pockets);
-        }
-    }
-    count_ = count;
-    next_ = 0;
-}
-
-mt_state pocket_draws::state() const noexcept {
-    mt_state now = state_;
-    if (next_ != 0) {  // else no draw yet: the start as it came
-        now.index = draws_[next_ - 1] >> index_shift;
-    }
-    return now;
 }
 
 }  // namespace vantor::core

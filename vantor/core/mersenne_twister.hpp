@@ -23,39 +23,23 @@ struct mt_outputs {
     std::uint32_t first;  // the first output not drawn before
 };
 
-// The rest of the current block, twisting first when it is used up; the state
-// is left as after drawing all of it (index 624). Returned by value, so that
-// the compiler knows the outputs alias nothing and vectorises their loop.
+// The current block's words, twisted first when they are used up: returns the
+// first word not drawn before, and leaves the state as after drawing all of
+// them (index 624).
+std::uint32_t take_block(mt_state& state) noexcept;
+
+// A word's output: what getrandbits(32) gives for it.
+constexpr std::uint32_t tempered(std::uint32_t y) {
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680;
+    y ^= (y << 15) & 0xefc60000;
+    y ^= y >> 18;
+    return y;
+}
+
+// The rest of the current block, as take_block leaves it, and its outputs.
+// Returned by value, so that the compiler knows the outputs alias nothing and
+// vectorises their loop.
 mt_outputs next_block(mt_state& state) noexcept;
-
-// randint(0, 36) draws from that state, many at a time.
-class pocket_draws {
-public:
-    explicit pocket_draws(const mt_state& start) noexcept : state_(start) {}
-
-    // The next pocket, 0..36.
-    int next() noexcept {
-        if (next_ == count_) [[unlikely]] {
-            refill();
-        }
-        return static_cast<int>(draws_[next_++] & pocket_mask);
-    }
-
-    // The generator exactly as after the draws made so far.
-    mt_state state() const noexcept;
-
-private:
-    // An accepted draw packs its pocket with the index after its word: a
-    // single store per word while filtering, and the index without a search.
-    static constexpr std::uint32_t pocket_mask = 0xff;
-    static constexpr unsigned index_shift = 8;
-
-    void refill() noexcept;
-
-    mt_state state_;  // the words as after the last twist made; the start until the first draw
-    std::array<std::uint32_t, mt_block_words> draws_{};
-    std::uint32_t count_ = 0;
-    std::uint32_t next_ = 0;
-};
 
 }  // namespace vantor::core

@@ -1,7 +1,8 @@
 // Spins of a simulated run drawn natively, many at a time.
 #pragma once
 
-#include "vantor/core/mersenne_twister.hpp"
+#include "vantor/core/offline_run.hpp"
+#include "vantor/core/pocket_draws.hpp"
 #include "vantor/core/progression.hpp"
 
 #include <cstdint>
@@ -20,5 +21,9 @@ std::uint32_t play_native(Run& run, pocket_draws& draws, std::uint32_t budget) {
     }
     return spins;
 }
+
+// The same on whole counts, with the run's state in registers and no branch
+// on the draws.
+std::uint32_t play_native(run<counted>& run, pocket_draws& draws, std::uint32_t budget);
 
 }  // namespace vantor::core

@@ -10,6 +10,8 @@
 
 namespace vantor::core {
 
+class pocket_draws;
+
 // "yes", "no", or neither (limits that do not compare as numbers do).
 enum class outcome { yes, no, neither };
 
@@ -55,6 +57,45 @@ private:
     const plan<Number>& amounts_;
     Number balance_;
     std::size_t step_ = 0;
+};
+
+// The same run on whole counts, each step one addition and one comparison.
+template <>
+class run<counted> {
+public:
+    explicit run(const plan<counted>& amounts)
+        : at_(amounts.at.data()), target_(amounts.target), balance_(amounts.start) {}
+
+    bool goes_on() const { return stakes(at_[step_], balance_); }
+
+    void stake() { balance_ += at_[step_].change[0]; }
+
+    void settle(bool hit) {
+        if (hit) {
+            balance_ += at_[step_].change[1] - at_[step_].change[0];
+            step_ = 0;
+        } else {
+            step_ = static_cast<std::uint32_t>(step_after_miss(step_));
+        }
+    }
+
+    outcome end() const {
+        if (balance_ >= target_) {
+            return outcome::yes;
+        }
+        if (balance_ < at_[step_].lowest) {
+            return outcome::no;
+        }
+        return outcome::neither;
+    }
+
+private:
+    friend std::uint32_t play_native(run& state, pocket_draws& draws, std::uint32_t budget);
+
+    const counted_step* at_;
+    std::int64_t target_;
+    std::int64_t balance_;
+    std::uint32_t step_ = 0;
 };
 
 }  // namespace vantor::core

@@ -1,0 +1,289 @@
+#include "vantor/core/counted_plan.hpp"
+#include "vantor/core/native_spins.hpp"
+#include "vantor/core/offline_amounts.hpp"
+#include "vantor/core/offline_plan.hpp"
+#include "vantor/core/offline_run.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vantor::core {
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int64_t largest_count = std::int64_t{1} << 47;
+
+double cents(std::int64_t count) { return static_cast<double>(count) / 100.0; }
+
+plan<double> doubles_of(money base_unit, money initial_balance, money goal, money max_loss) {
+    const auto amounts = interpreter_amounts(base_unit, initial_balance, goal, max_loss);
+    return std::get<plan<double>>(amounts.value());
+}
+
+// MT19937's init_genrand, a start for the draws.
+mt_state seeded(std::uint32_t seed) {
+    mt_state state{};
+    state.words[0] = seed;
+    for (std::uint32_t i = 1; i < mt_block_words; ++i) {
+        const std::uint32_t previous = state.words[i - 1];
+        state.words[i] = 1812433253u * (previous ^ (previous >> 30)) + i;
+    }
+    state.index = mt_block_words;
+    return state;
+}
+
+// Plays the run on doubles and the one on counts side by side on the same
+// hits, and fails at the first spin where they part.
+void expect_same_play(const plan<double>& doubles, const plan<counted>& counts,
+                      const std::vector<bool>& hits) {
+    run<double> reference(doubles);
+    run<counted> played(counts);
+    for (std::size_t spin = 0;; ++spin) {
+        ASSERT_EQ(played.goes_on(), reference.goes_on()) << "before spin " << spin;
+        if (!reference.goes_on() || spin == hits.size()) {
+            break;
+        }
+        reference.stake();
+        played.stake();
+        reference.settle(hits[spin]);
+        played.settle(hits[spin]);
+    }
+    EXPECT_EQ(played.end(), reference.end());
+}
+
+// Misses up to the last step, a hit at every step, then misses and hits mixed.
+std::vector<bool> every_step() {
+    std::vector<bool> hits;
+    for (std::size_t step = 0; step < steps; ++step) {
+        hits.insert(hits.end(), step, false);
+        hits.push_back(true);
+    }
+    hits.insert(hits.end(), steps + 3, false);
+    for (int spin = 0; spin < 200; ++spin) {
+        hits.push_back(spin % 3 == 0);
+    }
+    return hits;
+}
+
+// The edges of the cents: comparisons a cent or an ulp either side of the
+// threshold, half-cent payouts, the largest count, negative amounts, ints
+// with floats.
+TEST(CountedPlan, CentsOnlyWhereExactAndThenTheSamePlay) {
+    const plan<double> tenth =
+        doubles_of(0.1, std::int64_t{100}, std::int64_t{20}, std::int64_t{100});
+    // At balance 12.34, with a first bet of 0.8: the floor that the stake just
+    // reaches, and the target that the balance just reaches.
+    const double start = 12.34;
+    const double reached_floor = start - 0.8;
+    struct edit {
+        double start, floor, target;
+    };
+    const struct {
+        const char* name;
+        edit amounts;
+        bool in_cents;
+    } cases[] = {
+        {"floor reached", {start, reached_floor, 100.0}, true},
+        {"floor an ulp above", {start, std::nextafter(reached_floor, inf), 100.0}, true},
+        {"floor an ulp below", {start, std::nextafter(reached_floor, -inf), 100.0}, true},
+        {"floor a cent above", {start, reached_floor + 0.01, 100.0}, true},
+        {"floor a cent below", {start, reached_floor - 0.01, 100.0}, true},
+        {"target reached", {start, 0.0, start}, true},
+        {"target an ulp above", {start, 0.0, std::nextafter(start, inf)}, true},
+        {"target an ulp below", {start, 0.0, std::nextafter(start, -inf)}, true},
+        {"target a cent above", {start, 0.0, start + 0.01}, true},
+        {"target a cent below", {start, 0.0, start - 0.01}, true},
+        {"negative amounts", {-start, -50.25, -0.005}, true},
+        {"zeros", {-0.0, -0.0, 0.0}, true},
+        {"largest count", {cents(largest_count), 0.0, cents(largest_count) + 1.0}, false},
+        {"largest start", {cents(largest_count - 100), 0.0, cents(largest_count)}, true},
+        {"start beyond it", {cents(largest_count + 1), 0.0, cents(largest_count)}, false},
+        {"floor beyond it", {start, -cents(largest_count + 1), 100.0}, false},
+        {"start between cents", {start + 0.005, 0.0, 100.0}, false},
+        {"start an ulp off", {std::nextafter(start, inf), 0.0, 100.0}, false},
+        {"NaN floor", {start, nan, 100.0}, false},
+        {"infinite target", {start, 0.0, inf}, false},
+        {"infinite start", {-inf, 0.0, 100.0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plan<double> doubles = tenth;
+        doubles.start = c.amounts.start;
+        doubles.floor = c.amounts.floor;
+        doubles.target = c.amounts.target;
+        const std::optional<plan<counted>> counts = in_cents(doubles);
+        ASSERT_EQ(counts.has_value(), c.in_cents);
+        if (counts) {
+            expect_same_play(doubles, *counts, every_step());
+        }
+    }
+}
+
+TEST(CountedPlan, PayoutsNearHalfACentStayOnDoubles) {
+    const struct {
+        money base_unit, initial_balance, goal, max_loss;
+        bool in_cents;
+    } cases[] = {
+        {0.1, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, true},
+        {0.07, 333.33, 12.35, 99.99, true},
+        {-0.1, std::int64_t{100}, std::int64_t{-20}, std::int64_t{-100}, true},
+        {0.25, 100.5, 20.25, 80.75, true},
+        // Ints and floats mixed: the balance stays an int against float limits.
+        {std::int64_t{2}, std::int64_t{300}, 50.5, 200.25, true},
+        {std::int64_t{1}, std::int64_t{100}, std::int64_t{20}, 0.0, true},
+        // 36 units pay 4.5 cents, or at step 6 a grouping away from 12.5.
+        {0.00125, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, false},
+        {0.0011574074074074076, 0.11, 0.02, std::int64_t{1}, false},
+        // A payout within the margin of a half cent: 0.45 cents.
+        {0.000125, std::int64_t{10}, std::int64_t{1}, std::int64_t{10}, false},
+        // Units of half a cent and an eighth stake and pay whole cents.
+        {0.005, std::int64_t{10}, std::int64_t{1}, std::int64_t{10}, true},
+        {0.125, 50.5, std::int64_t{10}, std::int64_t{40}, true},
+        {1.0 / 3.0, std::int64_t{100}, std::int64_t{10}, std::int64_t{100}, true},
+        {0.0, std::int64_t{10}, std::int64_t{1}, std::int64_t{10}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << &c - cases);
+        const plan<double> doubles = doubles_of(c.base_unit, c.initial_balance, c.goal, c.max_loss);
+        const std::optional<plan<counted>> counts = in_cents(doubles);
+        ASSERT_EQ(counts.has_value(), c.in_cents);
+        if (counts) {
+            expect_same_play(doubles, *counts, every_step());
+        }
+    }
+}
+
+// An amount of a random kind: ints, cents, mills, halves of a cent, any
+// double, zeros, the edges of the counts and the values no count holds.
+money random_amount(std::mt19937_64& rng, double scale) {
+    std::uniform_int_distribution<std::int64_t> whole(-static_cast<std::int64_t>(scale / 10),
+                                                      static_cast<std::int64_t>(scale));
+    switch (rng() % 9) {
+    case 0:
+        return whole(rng);
+    case 1:
+        return cents(whole(rng) * 100 + whole(rng) % 100);
+    case 2:
+        return static_cast<double>(whole(rng) * 1000 + whole(rng) % 1000) / 1000.0;
+    case 3:
+        return (static_cast<double>(whole(rng) * 100) + 0.5) / 100.0;
+    case 4:
+        return std::uniform_real_distribution<double>(-scale / 10, scale)(rng);
+    case 5:
+        return cents(largest_count - static_cast<std::int64_t>(rng() % 20000));
+    case 6:
+        return -cents(largest_count - static_cast<std::int64_t>(rng() % 20000));
+    default: {
+        const double special[] = {0.0, -0.0, 0.005, -0.015, 1e15, 1e300, nan, inf, -inf};
+        return special[rng() % std::size(special)];
+    }
+    }
+}
+
+money random_unit(std::mt19937_64& rng) {
+    switch (rng() % 6) {
+    case 0:
+        return static_cast<std::int64_t>(rng() % 10);
+    case 1:
+        return cents(static_cast<std::int64_t>(rng() % 500) - 20);
+    case 2:
+        return static_cast<double>(rng() % 5000) / 1000.0;
+    case 3:
+        return std::uniform_real_distribution<double>(0.0, 3.0)(rng);
+    case 4:
+        return 1.0 / static_cast<double>(1 + rng() % 1000);
+    default:
+        return -cents(static_cast<std::int64_t>(rng() % 500));
+    }
+}
+
+// The proof in practice: on thousands of random arguments and draws, the run
+// on counts, played by the native loop in random budgets, makes the same
+// spins and ends as the run on doubles drawing one pocket at a time, and
+// leaves the generator in the same state.
+TEST(CountedPlan, NativeLoopPlaysAsTheDoublesOnRandomArguments) {
+    std::mt19937_64 rng(20240601);
+    int counted_runs = 0;
+    std::uint64_t counted_spins = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const money base_unit = random_unit(rng);
+        const double scale = std::pow(10.0, static_cast<double>(1 + rng() % 5));
+        const money initial_balance = random_amount(rng, scale);
+        const money goal = random_amount(rng, scale / 4);
+        const money max_loss = random_amount(rng, scale);
+        const auto amounts = interpreter_amounts(base_unit, initial_balance, goal, max_loss);
+        const auto* doubles = amounts ? std::get_if<plan<double>>(&*amounts) : nullptr;
+        if (doubles == nullptr) {
+            continue;
+        }
+        const std::optional<plan<counted>> counts = in_cents(*doubles);
+        if (!counts) {
+            continue;
+        }
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const mt_state start = seeded(static_cast<std::uint32_t>(trial));
+        pocket_draws reference_draws(start);
+        pocket_draws played_draws(start);
+        run<double> reference(*doubles);
+        run<counted> played(*counts);
+        constexpr std::uint32_t spin_limit = 50000;
+        std::uint32_t spins = 0;
+        while (spins < spin_limit && reference.goes_on()) {
+            const std::uint32_t budget = 1 + static_cast<std::uint32_t>(rng() % 300);
+            const std::uint32_t made = play_native(played, played_draws, budget);
+            ASSERT_EQ(play_native(reference, reference_draws, budget), made);
+            spins += made;
+            const mt_state now = played_draws.state();
+            ASSERT_EQ(now.words, reference_draws.state().words);
+            ASSERT_EQ(now.index, reference_draws.state().index);
+        }
+        ASSERT_EQ(played.goes_on(), reference.goes_on());
+        if (!reference.goes_on()) {
+            ASSERT_EQ(played.end(), reference.end());
+        }
+        ++counted_runs;
+        counted_spins += spins;
+    }
+    // Most arguments are in cents, and the runs are long enough to matter.
+    EXPECT_GT(counted_runs, 4000);
+    EXPECT_GT(counted_spins, 5'000'000u);
+}
+
+// An int plan in its units, against the ints' own run.
+TEST(CountedPlan, UnitsPlayAsTheInts) {
+    for (const auto& [unit, room] : {std::pair<std::int64_t, std::int64_t>{1, 1000},
+                                     {5, 333},
+                                     {-3, -100},
+                                     {0, 10},
+                                     {std::int64_t{1} << 36, 1}}) {
+        SCOPED_TRACE(testing::Message() << "unit " << unit << ", room " << room);
+        const auto amounts = interpreter_amounts(unit, room * (unit == 0 ? 1 : unit), room, room);
+        const auto& ints = std::get<plan<std::int64_t>>(amounts.value());
+        const plan<counted> counts = in_units(ints);
+        run<std::int64_t> reference(ints);
+        run<counted> played(counts);
+        const std::vector<bool> hits = every_step();
+        for (const bool hit : hits) {
+            ASSERT_EQ(played.goes_on(), reference.goes_on());
+            if (!reference.goes_on()) {
+                break;
+            }
+            reference.stake();
+            played.stake();
+            reference.settle(hit);
+            played.settle(hit);
+        }
+        EXPECT_EQ(played.end(), reference.end());
+    }
+}
+
+}  // namespace
+}  // namespace vantor::core
