@@ -3,6 +3,7 @@
 #include "common/py/call.hpp"
 #include "common/py/closing.hpp"
 #include "common/py/number.hpp"
+#include "vantor/core/pocket_draws.hpp"
 
 namespace vantor::offline {
 namespace {
