@@ -62,7 +62,8 @@ object call_method(handle target, const char* name, const Args&... args) {
 // module's own functions see, whoever calls them. Never the calling frame's,
 // which a host running us from exec() with builtins of its own would decide.
 inline object builtins() {
-    object module = object::steal(PyImport_ImportModuleLevel("builtins", nullptr, nullptr, nullptr, 0));
+    object module =
+        object::steal(PyImport_ImportModuleLevel("builtins", nullptr, nullptr, nullptr, 0));
     PyObject* namespace_dict = PyModule_GetDict(module.get());
     if (namespace_dict == nullptr) {
         throw_error();
