@@ -24,7 +24,7 @@ public:
             return nullptr;
         }
         if (module_ != nullptr) {
-            // CPython forgets the state block of a module that a create slot
+            // CPython 3.12 forgets the state block of a module that a create slot
             // hands back (it sets the pointer to NULL, and the exec step
             // allocates a new one), so each repeated import would leak one.
             PyMem_Free(PyModule_GetState(module_));
