@@ -4,6 +4,7 @@
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
 #include "common/py/call.hpp"
+#include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
 
 #include <array>
@@ -30,10 +31,17 @@ std::optional<std::size_t> repeated_lines(insertion kind, std::size_t anchor, st
 
 void print(py::object message) { py::call(py::builtin("print"), message); }
 
+// `lines` is a tuple of our own (read_lines): its items stay while we hold it,
+// whatever code the comparisons run.
+py::handle line_at(py::handle lines, Py_ssize_t index) {
+    return PyTuple_GET_ITEM(lines.ptr(), index);
+}
+
+Py_ssize_t line_count(py::handle lines) { return PyTuple_GET_SIZE(lines.ptr()); }
+
 std::optional<Py_ssize_t> find_anchor(py::handle lines, py::handle anchor) {
-    const Py_ssize_t count = PyList_GET_SIZE(lines.ptr());
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        if (py::check(PySequence_Contains(PyList_GET_ITEM(lines.ptr(), i), anchor.ptr())) == 1) {
+    for (Py_ssize_t i = 0; i < line_count(lines); ++i) {
+        if (py::check(PySequence_Contains(line_at(lines, i).ptr(), anchor.ptr())) == 1) {
             return i;
         }
     }
@@ -48,10 +56,6 @@ py::object without_line_end(py::handle line) {
     return py::call_method(line, "rstrip", newline);
 }
 
-py::object slice(py::handle lines, Py_ssize_t from) {
-    return py::object::steal(PyList_GetSlice(lines.ptr(), from, PyList_GET_SIZE(lines.ptr())));
-}
-
 // Where the text goes: after `head`, which stands for the anchor's line, and
 // after the lines repeated from those that follow it.
 struct place {
@@ -62,25 +66,35 @@ struct place {
 
 // Whether the original text at the insertion's place already begins with the
 // text: what the anchor's line lost, then the lines after the repeated ones.
+// Taken with the interpreter's own operations, as Python code would take it:
+// line[len(head):] + "".join(lines[after:]).
 bool already_follows(py::handle lines, const place& at, py::handle code_to_add) {
-    py::handle line = PyList_GET_ITEM(lines.ptr(), at.anchor);
-    py::object lost = py::object::steal(
-        PyUnicode_Substring(line.ptr(), PyUnicode_GetLength(at.head.get()), PY_SSIZE_T_MAX));
-    py::object rest = py::object::steal(
-        PyUnicode_Join(py::str_from("").get(), slice(lines, at.anchor + 1 + at.repeated).get()));
-    py::object following = py::object::steal(PyUnicode_Concat(lost.get(), rest.get()));
+    const Py_ssize_t kept = PyObject_Length(at.head.get());
+    if (kept < 0) {
+        py::throw_error();
+    }
+    py::object from_kept = py::from_long(kept);
+    py::object tail = py::object::steal(PySlice_New(from_kept.get(), nullptr, nullptr));
+    py::object lost = py::getitem(line_at(lines, at.anchor), tail);
+    py::object after = py::object::steal(
+        PyTuple_GetSlice(lines.ptr(), at.anchor + 1 + at.repeated, line_count(lines)));
+    py::object rest = py::object::steal(PyUnicode_Join(py::str_from("").get(), after.get()));
+    py::object following = py::add(lost, rest);
     return py::truth(py::call_method(following, "startswith", code_to_add));
 }
 
 py::object with_insertion(py::handle lines, const place& at, py::handle code_to_add) {
-    py::object new_lines = py::object::steal(PyList_GetSlice(lines.ptr(), 0, at.anchor));
+    py::object new_lines = py::new_list();
+    for (Py_ssize_t i = 0; i < at.anchor; ++i) {
+        py::append(new_lines, line_at(lines, i));
+    }
     py::append(new_lines, at.head);
     for (Py_ssize_t k = 1; k <= at.repeated; ++k) {
-        py::append(new_lines, PyList_GET_ITEM(lines.ptr(), at.anchor + k));
+        py::append(new_lines, line_at(lines, at.anchor + k));
     }
     py::append(new_lines, code_to_add);
-    for (Py_ssize_t i = at.anchor + 1; i < PyList_GET_SIZE(lines.ptr()); ++i) {
-        py::append(new_lines, PyList_GET_ITEM(lines.ptr(), i));
+    for (Py_ssize_t i = at.anchor + 1; i < line_count(lines); ++i) {
+        py::append(new_lines, line_at(lines, i));
     }
     return new_lines;
 }
@@ -94,14 +108,14 @@ void edit(insertion kind, when_present policy, py::handle file_path, py::handle 
             "Target line '%S' not found in file. Code not added.", target_line.ptr())));
         return;
     }
-    const auto count = static_cast<std::size_t>(PyList_GET_SIZE(lines.get()));
+    const auto count = static_cast<std::size_t>(line_count(lines));
     const std::optional<std::size_t> repeated =
         repeated_lines(kind, static_cast<std::size_t>(*anchor), count);
     if (!repeated) {
         PyErr_SetString(PyExc_IndexError, "list index out of range");
         py::throw_error();
     }
-    py::handle line = PyList_GET_ITEM(lines.get(), *anchor);
+    py::handle line = line_at(lines, *anchor);
     const place at{
         *anchor, kind == insertion::after_line ? without_line_end(line) : py::object::borrow(line),
         static_cast<Py_ssize_t>(*repeated)};
@@ -126,15 +140,16 @@ PyObject* entry_point(insertion kind, const py::signature<3>& signature, PyObjec
 
 void insert_code(insertion kind, when_present policy, py::handle file_path, py::handle code_to_add,
                  py::handle target_line) {
-    try {
-        edit(kind, policy, file_path, code_to_add, target_line);
-    } catch (const py::error_already_set&) {
-        if (!PyErr_ExceptionMatches(PyExc_Exception)) {
-            throw;
-        }
-        py::object failure = py::object::steal(PyErr_GetRaisedException());
-        print(py::object::steal(PyUnicode_FromFormat("An error occurred: %S", failure.get())));
+    // Any failure, a C++ one (std::bad_alloc: MemoryError) included, as the
+    // interpreter's exception; those of the kind Exception are reported.
+    if (py::guarded_status([&] { edit(kind, policy, file_path, code_to_add, target_line); }) == 0) {
+        return;
     }
+    if (!PyErr_ExceptionMatches(PyExc_Exception)) {
+        py::throw_error();
+    }
+    py::object failure = py::object::steal(PyErr_GetRaisedException());
+    print(py::object::steal(PyUnicode_FromFormat("An error occurred: %S", failure.get())));
 }
 
 PyObject* add_code_after_line(PyObject*, PyObject* args, PyObject* kwargs) {

@@ -63,8 +63,8 @@ py::object remaining_lines(py::handle lines, py::handle start_markers, const tok
     py::object closing = py::str_from(syntax.closing);
     py::object kept = py::new_list();
     block current;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(lines.ptr()); ++i) {
-        py::handle line = PyList_GET_ITEM(lines.ptr(), i);
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(lines.ptr()); ++i) {
+        py::handle line = PyTuple_GET_ITEM(lines.ptr(), i);
         if (holds_marker(line, start_markers)) {
             current.start();
         }

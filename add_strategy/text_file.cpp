@@ -3,6 +3,7 @@
 #include "common/py/call.hpp"
 #include "common/py/closing.hpp"
 #include "common/py/number.hpp"
+#include "common/py/sequence.hpp"
 
 namespace add_strategy {
 namespace {
@@ -14,8 +15,8 @@ py::object open_text(py::handle file_path, const char* mode) {
 
 // Fails as writing in place would, before anything changes: the folder may
 // let us replace a file that we may not write.
-void check_writable(py::handle target) {
-    py::object file = open_text(target, "a");
+void check_writable(py::handle file_path) {
+    py::object file = open_text(file_path, "a");
     py::call_method(file, "close");
 }
 
@@ -26,12 +27,32 @@ py::object permission_bits(py::handle os, py::handle target) {
         PyNumber_And(py::getattr(status, "st_mode").get(), all_permissions.get()));
 }
 
-// A new empty file of our own in `folder`; its path.
+// Whether the error being raised says that the folder takes no new file: a
+// user-data folder whose access list lets the user write the page but not
+// create files beside it. On Windows tempfile.mkstemp reports that as
+// FileExistsError, once it has tried every name it would.
+bool folder_refuses_new_files() {
+    return PyErr_ExceptionMatches(PyExc_PermissionError) ||
+           PyErr_ExceptionMatches(PyExc_FileExistsError);
+}
+
+// A new empty file of our own in `folder`: its path, taken from mkstemp's
+// pair as `fd, path = ...` takes it; nothing when the folder refuses one.
 py::object make_temporary(py::handle os, py::handle folder) {
     py::object mkstemp = py::getattr(py::import("tempfile"), "mkstemp");
-    py::object made = py::call_with_keywords(mkstemp, {}, {{"dir", folder}});
-    py::call_method(os, "close", py::object::borrow(PyTuple_GET_ITEM(made.get(), 0)));
-    return py::object::borrow(PyTuple_GET_ITEM(made.get(), 1));
+    py::object made;
+    try {
+        made = py::call_with_keywords(mkstemp, {}, {{"dir", folder}});
+    } catch (const py::error_already_set&) {
+        if (!folder_refuses_new_files()) {
+            throw;
+        }
+        PyErr_Clear();
+        return py::object();
+    }
+    auto [descriptor, path] = py::unpack_two(made);
+    py::call_method(os, "close", descriptor);
+    return path;
 }
 
 void fill(py::handle file_path, py::handle lines) {
@@ -61,27 +82,55 @@ void replace_retrying(py::handle os, py::handle temporary, py::handle target) {
     }
 }
 
+// Runs the steps through the temporary file. An OSError of theirs that names
+// a file is made to name the page instead, as the plain write's error would:
+// the user never heard of the temporary file.
+template <class Steps>
+void naming_the_page(py::handle file_path, Steps&& steps) {
+    try {
+        steps();
+    } catch (const py::error_already_set&) {
+        if (!PyErr_ExceptionMatches(PyExc_OSError)) {
+            throw;
+        }
+        py::object error = py::object::steal(PyErr_GetRaisedException());
+        if (py::getattr(error, "filename").get() != Py_None) {
+            py::check(PyObject_SetAttrString(error.get(), "filename", file_path.ptr()));
+            py::check(PyObject_DelAttrString(error.get(), "filename2"));
+        }
+        PyErr_SetRaisedException(error.release());
+        throw;
+    }
+}
+
 }  // namespace
 
 py::object read_lines(py::handle file_path) {
     py::object file = open_text(file_path, "r");
     py::object lines = py::with_closing(file, [&] { return py::call_method(file, "readlines"); });
-    return py::object::steal(PySequence_List(lines.get()));
+    return py::object::steal(PySequence_Tuple(lines.get()));
 }
 
 void write_lines(py::handle file_path, py::handle lines) {
     py::object os = py::import("os");
     py::object os_path = py::getattr(os, "path");
+    check_writable(file_path);
     // The file a link points to is the one rewritten, as in place.
     py::object target = py::call_method(os_path, "realpath", file_path);
-    check_writable(target);
     py::object mode = permission_bits(os, target);
-    py::object temporary = make_temporary(os, py::call_method(os_path, "dirname", target));
-    py::scope_guard remove_temporary([&] { py::call_method(os, "remove", temporary); });
-    fill(temporary, lines);
-    py::call_method(os, "chmod", temporary, mode);
-    replace_retrying(os, temporary, target);
-    remove_temporary.dismiss();
+    py::object folder = py::call_method(os_path, "dirname", target);
+    naming_the_page(file_path, [&] {
+        py::object temporary = make_temporary(os, folder);
+        if (!temporary) {
+            fill(file_path, lines);
+            return;
+        }
+        py::scope_guard remove_temporary([&] { py::call_method(os, "remove", temporary); });
+        fill(temporary, lines);
+        py::call_method(os, "chmod", temporary, mode);
+        replace_retrying(os, temporary, target);
+        remove_temporary.dismiss();
+    });
 }
 
 }  // namespace add_strategy

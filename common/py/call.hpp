@@ -12,8 +12,6 @@ namespace py {
 
 inline object str_from(const char* utf8) { return object::steal(PyUnicode_FromString(utf8)); }
 
-inline object import(const char* name) { return object::steal(PyImport_ImportModule(name)); }
-
 // Adds `value` to a module's namespace under `name`.
 inline void bind(handle module, const char* name, handle value) {
     check(PyModule_AddObjectRef(module.ptr(), name, value.ptr()));
@@ -60,10 +58,24 @@ object call_method(handle target, const char* name, const Args&... args) {
     return call(getattr(target, name), args...);
 }
 
-// A name of the builtins in effect, looked up as a Python caller would.
+// The namespace of the interpreter's `builtins` module: the builtins that a
+// module's own functions see, whoever calls them. Never the calling frame's,
+// which a host running us from exec() with builtins of its own would decide.
+inline object builtins() {
+    object module =
+        object::steal(PyImport_ImportModuleLevel("builtins", nullptr, nullptr, nullptr, 0));
+    PyObject* namespace_dict = PyModule_GetDict(module.get());
+    if (namespace_dict == nullptr) {
+        throw_error();
+    }
+    return object::borrow(namespace_dict);
+}
+
+// A name of the builtins, as a function of our module finds it.
 inline object builtin(const char* name) {
+    object namespace_dict = builtins();
     object key = str_from(name);
-    PyObject* found = PyDict_GetItemWithError(PyEval_GetBuiltins(), key.get());
+    PyObject* found = PyDict_GetItemWithError(namespace_dict.get(), key.get());
     if (found == nullptr) {
         if (!PyErr_Occurred()) {
             PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
@@ -71,6 +83,14 @@ inline object builtin(const char* name) {
         throw_error();
     }
     return object::borrow(found);
+}
+
+// `import name` for a top-level module, as a function of our module runs it:
+// through the __import__ of the builtins above.
+inline object import(const char* name) {
+    object importer = builtin("__import__");
+    object module_name = str_from(name);
+    return call(importer, module_name);
 }
 
 inline bool truth(handle value) { return check(PyObject_IsTrue(value.ptr())) == 1; }

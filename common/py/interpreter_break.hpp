@@ -20,7 +20,7 @@ public:
         const object code =
             object::steal(Py_CompileString("def opening():\n    pass\n", "<break>", Py_file_input));
         const object globals = object::steal(PyDict_New());
-        check(PyDict_SetItemString(globals.get(), "__builtins__", PyEval_GetBuiltins()));
+        check(PyDict_SetItemString(globals.get(), "__builtins__", builtins().get()));
         object::steal(PyEval_EvalCode(code.get(), globals.get(), globals.get()));
         opening_ = getitem(globals, str_from("opening"));
     }

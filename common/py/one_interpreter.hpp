@@ -1,6 +1,7 @@
 // Our modules keep process-wide state, so each may live in one interpreter of
-// a process only: the first interpreter that creates it owns it. Interpreters
-// with their own GIL may import at the same moment, so the claim is atomic.
+// a process at a time: the first interpreter that creates it owns it until it
+// ends. Interpreters with their own GIL may import at the same moment, so the
+// claim is atomic.
 #pragma once
 
 #include "common/py/object.hpp"
@@ -27,6 +28,9 @@ public:
                         "into one interpreter per process.");
         return false;
     }
+
+    // The owner has ended: the next interpreter to claim gets the module.
+    void release() { owner_.store(unowned); }
 
 private:
     static constexpr std::int64_t unowned = -1;

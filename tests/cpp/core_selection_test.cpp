@@ -180,6 +180,45 @@ TEST(PickFallback, PrefersTheColderCandidateWhenAllHoldAHit) {
     EXPECT_EQ(pick_single_from_split(2, 3, hits({2, 3}), {2, 3}), 2);
 }
 
+// 36, the last number of the layout, is avoided like any other once it is
+// hit: in each row the area holding it is the colder one.
+TEST(PickAvoidingHitsOfThirtySix, CountsItInEveryAreaThatHoldsIt) {
+    struct row {
+        const char* area;
+        int (*pick)(const hit_set&, const history&);
+        history rec;
+        int coldest;
+        int avoiding_36;
+    };
+    const row cases[] = {
+        {"corner of sixline 11",
+         [](const hit_set& f, const history& r) { return pick_corner_in_sixline(11, f, r); },
+         {31},
+         32,
+         31},
+        {"street of sixline 11",
+         [](const hit_set& f, const history& r) { return pick_street_from_sixline(11, f, r); },
+         {31},
+         12,
+         11},
+        {"split of street 12 (first number)",
+         [](const hit_set& f, const history& r) { return pick_split_in_street(12, f, r).first; },
+         {34},
+         35,
+         34},
+        {"single of split 35, 36",
+         [](const hit_set& f, const history& r) { return pick_single_from_split(35, 36, f, r); },
+         {35},
+         36,
+         35},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.area);
+        EXPECT_EQ(c.pick(hits({}), c.rec), c.coldest);
+        EXPECT_EQ(c.pick(hits({36}), c.rec), c.avoiding_36);
+    }
+}
+
 // Areas past the layout's edge name numbers outside 1..36; those are never hit.
 TEST(OffLayoutNumbers, AreNeverHit) {
     hit_set all;

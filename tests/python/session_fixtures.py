@@ -125,11 +125,12 @@ class Graphs:
         self.trace.append(("run", (), {}))
 
 
-def play(host, *, times=(), **arguments):
+def play(host, *, times=(), caller=None, **arguments):
     """Plays one session at `host` with DEFAULTS overridden by `arguments`,
     passed by position as the host does; returns the host's trace.
 
-    `times` are the clock's answers to time(), in order."""
+    `times` are the clock's answers to time(), in order. `caller(function,
+    *args)` makes the call when given."""
     values = dict(DEFAULTS, **arguments)
     stand_ins = dict(Rovanti=host, time=Clock(host.calls, times), datetime=FixedDay,
                      Dore_Reror=Graphs(host.calls))
@@ -137,7 +138,8 @@ def play(host, *, times=(), **arguments):
     for name, value in stand_ins.items():
         setattr(Vantor, name, value)
     try:
-        returned = Vantor.Vantor_Strategy(*(values[name] for name in PARAMETERS))
+        args = [values[name] for name in PARAMETERS]
+        returned = caller(Vantor.Vantor_Strategy, *args) if caller else Vantor.Vantor_Strategy(*args)
     finally:
         for name, value in saved.items():
             setattr(Vantor, name, value)

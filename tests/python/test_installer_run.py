@@ -54,9 +54,10 @@ CODE4 = text_of([
 ])
 
 
-def install(folder, code=""):
-    """Imports the installer over `folder` in a fresh interpreter, then runs `code`."""
-    return support.run_python(textwrap.dedent(f"""
+def install(folder, code="", before=""):
+    """Imports the installer over `folder` in a fresh interpreter, after running
+    `before`, then runs `code`."""
+    return support.run_python(textwrap.dedent(before) + textwrap.dedent(f"""
         import sys
         sys._MEIPASS = {folder!r}
         import Add_strategy_Vantor
@@ -231,6 +232,49 @@ class InstallationTest(unittest.TestCase):
                 write(self.js, script)
                 self.assertInstalled(install(self.page), printed)
                 self.assertTrue(check(read(self.html), read(self.js)))
+
+    def test_lines_that_are_not_str_fail_as_python_code_on_them_would(self):
+        # A stand-in `open` whose lines are objects of its own that match,
+        # end and strip as str does. The check for an earlier installation
+        # takes line[len(head):], head being the stripped line or the line.
+        html, js = read(self.html), read(self.js)
+        result = install(self.page, before="""
+            import builtins
+            real_open = builtins.open
+
+            class Line:
+                def __init__(self, text):
+                    self.text = text
+
+                def __contains__(self, anchor):
+                    return anchor in self.text
+
+                def endswith(self, end):
+                    return self.text.endswith(end)
+
+                def rstrip(self, chars):
+                    return self.text.rstrip(chars)
+
+            class Page:
+                def __init__(self, file):
+                    self.file = file
+
+                def readlines(self):
+                    return [Line(line) for line in self.file.readlines()]
+
+                def __getattr__(self, name):
+                    return getattr(self.file, name)
+
+            def stand_in(path, mode="r", *args, **kwargs):
+                file = real_open(path, mode, *args, **kwargs)
+                return Page(file) if mode == "r" else file
+
+            builtins.open = stand_in
+        """)
+        not_sliced = "An error occurred: 'Line' object is not subscriptable"
+        no_length = "An error occurred: object of type 'Line' has no len()"
+        self.assertInstalled(result, [not_sliced, no_length] * 2)
+        self.assertEqual((read(self.html), read(self.js)), (html, js))
 
     def test_page_is_looked_for_in_meipass_else_beside_the_module(self):
         host = self.fresh_page("host")

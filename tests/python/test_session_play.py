@@ -154,6 +154,36 @@ class Ladder(unittest.TestCase):
                 self.assertEqual(stakes(trace)[36:], [level_5] * 7 + [next_stake])
                 self.assertEqual(outcome(trace), "Won")
 
+    def test_a_win_pays_the_return_of_its_area_at_every_step(self):
+        # Fixed High from an empty history: zeros lose up to the first attempt
+        # of the step (at the spin given), and the area of every step of the
+        # first ladder holds 13 (20 for High). The goal is the profit of that
+        # win, so the session ends on it.
+        steps = [
+            # (area, spin of the step's first attempt, winning number, return)
+            ("even", 1, 20, 2), ("dozen", 2, 13, 3), ("six", 3, 13, 6), ("corner", 6, 13, 9),
+            ("street", 9, 13, 12), ("split", 12, 13, 18), ("single", 19, 13, 36),
+        ]
+        for base in [1, 0.5]:
+            for area, spin, number, pay in steps:
+                with self.subTest(area, base=base):
+                    profit = (pay - spin) * base
+                    trace = play(Table([0] * (spin - 1) + [number]), base_unit=base,
+                                 goal=profit, number=["fixed-high"])
+                    self.assertEqual(stakes(trace), [base] * spin)
+                    (_, (record,), _), = calls_named(trace, "save_data")
+                    self.assertEqual(record[6:8], [100 + profit, "Won"])
+
+    def test_a_peak_above_the_start_is_the_level_that_returns_to_1(self):
+        # A win on High makes 101 the peak. A whole ladder lost takes the
+        # balance to 65 at level 5; seven wins at level 5 bring it back to
+        # 100, still under the peak, so the eighth stake is 5 again; its win
+        # passes the peak (105, the goal).
+        trace = play(Table([20] + [0] * 36 + [20] * 12), goal=5, max_loss=100,
+                     number=["fixed-high"])
+        self.assertEqual(stakes(trace), [1] * 37 + [5] * 8)
+        self.assertEqual(outcome(trace), "Won")
+
     def test_spins_read_without_a_stake_count_but_settle_nothing(self):
         # Step 6 bets (13, 14) once; 14 and 13 then come up on spins without
         # a stake, which moves the split to (14, 15) for its six attempts left,
@@ -176,7 +206,8 @@ class Ladder(unittest.TestCase):
         # Fixed Low: a stake of 1 wins on 1..18; after a loss the loss limit stops.
         cases = [(" 17\n", True), (17.9, True), (True, True), (18, True),
                  (0, False), (19, False), ("17.5", False), ("", False), (None, False),
-                 (float("nan"), False), (10 ** 30, False), (Unreadable(), False)]
+                 (float("nan"), False), (10 ** 30, False), (2 ** 32 + 17, False),
+                 (-2 ** 32 + 17, False), (2 ** 64 + 17, False), (Unreadable(), False)]
         for raw, wins in cases:
             with self.subTest(raw=raw):
                 trace = play(Table([raw]), goal=1, max_loss=1, number=["fixed-low"])
@@ -214,6 +245,25 @@ class Ladder(unittest.TestCase):
                     trace = play(table_for(Raising(error)), goal=1, max_loss=1,
                                  number=["fixed-low"])
                     self.assertEqual(outcome(trace), unreadable)
+
+class History(unittest.TestCase):
+    def test_the_latest_result_is_added_when_it_differs_from_the_historys_last(self):
+        # FTW plays the side of the newest result from 1 to 36: the latest
+        # decides when it was added, the history's last when it was not. The
+        # stake then loses on 0 and the loss limit stops the session.
+        cases = [
+            # (history, latest, side played)
+            ([0] * 12 + [20], 5, "click_on_first_half"),
+            ([0] * 12 + [5], 20, "click_on_second_half"),
+            (None, 5, "click_on_first_half"),
+            ([0] * 12 + [5], 5, "click_on_first_half"),
+            ([0] * 12 + [20], 0, "click_on_second_half"),
+        ]
+        for history, latest, side in cases:
+            with self.subTest(history=history, latest=latest):
+                trace = play(Table([0], history=history, latest=latest), max_loss=1)
+                self.assertEqual(clicks(trace), [(side, ())])
+
 
 def fail_at(table, name, nth):
     """Makes the nth call of `name` raise; returns the exception it raises."""

@@ -27,6 +27,14 @@ py::object loss_floor(const money& cash) {
     return py::subtract(cash.initial_balance, cash.max_loss);
 }
 
+// `balance - unit_amt < initial_balance - max_loss`, its left side computed
+// first, as the interpreter does: a host's number type may see the order.
+bool stake_crosses_loss_floor(const money& cash, py::handle unit_amt) {
+    const py::object after = py::subtract(cash.balance, unit_amt);
+    const py::object floor = loss_floor(cash);
+    return py::less(after, floor);
+}
+
 // Mute once and say the two messages 7 s apart, then poll until the light
 // condition is over.
 void wait_out_light(const session& s) {
@@ -98,7 +106,7 @@ void play(session& s) {
         if (!s.placer.table_limit_ok(area.key, stake)) {
             return;
         }
-        if (py::less(py::subtract(cash.balance, unit_amt), loss_floor(cash))) {
+        if (stake_crosses_loss_floor(cash, unit_amt)) {
             return;
         }
         bool staked = false;

@@ -4,10 +4,6 @@
 #include "common/py/sequence.hpp"
 #include "vantor/session/clock.hpp"
 
-#include <array>
-#include <cstddef>
-#include <utility>
-
 namespace vantor::session {
 namespace {
 
@@ -19,44 +15,11 @@ double as_double(py::handle value) {
     return converted;
 }
 
-// The words for too few values: the interpreter's, or "need more than 1
-// value to unpack", which a short chip-and-double plan is reported in.
-enum class too_few { interpreter_text, need_more_text };
-
-// `first, second = value`, with the interpreter's own errors but for the
-// words chosen for too few values.
-std::pair<py::object, py::object> unpack_two(py::handle value, too_few wording) {
-    PyObject* iterator = PyObject_GetIter(value.ptr());
-    if (iterator == nullptr) {
-        PyTypeObject* type = Py_TYPE(value.ptr());
-        if (PyErr_ExceptionMatches(PyExc_TypeError) && type->tp_iter == nullptr &&
-            !PySequence_Check(value.ptr())) {
-            PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object",
-                         type->tp_name);
-        }
-        py::throw_error();
-    }
-    py::object items = py::object::steal(iterator);
-    std::array<py::object, 2> values;
-    for (std::size_t got = 0; got < values.size(); ++got) {
-        values[got] = py::next(items);
-        if (!values[got]) {
-            const auto count = static_cast<Py_ssize_t>(got);
-            if (wording == too_few::need_more_text) {
-                PyErr_Format(PyExc_ValueError, "need more than %zd value%.1s to unpack", count,
-                             count == 1 ? "" : "s");
-            } else {
-                PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %zd)",
-                             count);
-            }
-            py::throw_error();
-        }
-    }
-    if (py::next(items)) {
-        PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
-        py::throw_error();
-    }
-    return {std::move(values[0]), std::move(values[1])};
+// A short chip-and-double plan is reported as "need more than 1 value to
+// unpack", not in the interpreter's words.
+void need_more_values(Py_ssize_t count) {
+    PyErr_Format(PyExc_ValueError, "need more than %zd value%.1s to unpack", count,
+                 count == 1 ? "" : "s");
 }
 
 // `for _ in range(count): body()`.
@@ -136,7 +99,7 @@ void placement::place_by_counts(py::handle amount, const click_action& click, py
     py::object pairs = py::call_method(counts, "items");
     py::object iterator = py::iterate(pairs);
     while (py::object pair = py::next(iterator)) {
-        auto [chip, clicks] = unpack_two(pair, too_few::interpreter_text);
+        auto [chip, clicks] = py::unpack_two(pair);
         rovanti_.click_at_base_unit(at_, chip, balance, initial_balance);
         repeat(clicks, [&] {
             click(rovanti_, at_);
@@ -151,7 +114,7 @@ void placement::place_by_counts(py::handle amount, const click_action& click, py
 void placement::place_with_doubles(py::handle amount, const click_action& click, py::handle balance,
                                    py::handle initial_balance) const {
     auto [bets, doubles] =
-        unpack_two(rovanti_.optimize_bet_placement(at_, amount), too_few::need_more_text);
+        py::unpack_two(rovanti_.optimize_bet_placement(at_, amount), need_more_values);
     const Py_ssize_t positions = PyObject_Size(bets.get());
     if (positions < 0) {
         py::throw_error();
