@@ -332,8 +332,9 @@ def result_of(name):
     """(passed, detail) of one check, run in an interpreter of its own, so
     that a module that crashes or hangs it fails that check alone."""
     try:
-        child = subprocess.run([sys.executable, "-I", os.path.abspath(__file__), name],
-                               capture_output=True, text=True, timeout=600)
+        child = subprocess.run([sys.executable, "-I", "-X", "utf8", os.path.abspath(__file__),
+                                name], capture_output=True, encoding="utf-8",
+                               errors="replace", timeout=600)
     except subprocess.TimeoutExpired:
         return False, "no answer within 10 minutes"
     line = child.stdout.strip().splitlines()[-1:] or [""]
@@ -345,6 +346,7 @@ def result_of(name):
 
 
 def main():
+    sys.stdout.reconfigure(errors="backslashreplace")
     print(f"Vantor {EXPECTED['version']} ({EXPECTED['tag']}), checked in {HERE}")
     print(f"against values computed by {EXPECTED['computed by']}")
     failed = []
