@@ -23,6 +23,7 @@ import importlib.util
 import io
 import os
 import random
+import signal
 import struct
 import subprocess
 import sys
@@ -339,7 +340,7 @@ def result_of(name):
         return False, "no answer within 10 minutes"
     line = child.stdout.strip().splitlines()[-1:] or [""]
     if child.returncode != 0 or not line[0].startswith(("PASS ", "FAIL ")):
-        status = (f"signal {-child.returncode}" if child.returncode < 0
+        status = (signal.Signals(-child.returncode).name if child.returncode < 0
                   else f"exit status {child.returncode:#x}")
         return False, f"the interpreter stopped with {status}"
     return line[0].startswith("PASS "), line[0][5:]
