@@ -13,12 +13,47 @@ namespace {
 using py::as_method;
 using py::with_keywords;
 
+// Each doc opens with the function's text signature, which inspect.signature
+// and help() read and __doc__ leaves out: a doc of a signature alone is None.
+constexpr char add_code_after_line_doc[] =
+    "add_code_after_line($module, /, file_path, code_to_add, target_line)\n--\n\n";
+
+constexpr char add_code_after_two_lines_doc[] =
+    "add_code_after_two_lines($module, /, file_path, code_to_add, target_line)\n--\n\n";
+
+constexpr char add_code_after_three_lines_doc[] =
+    "add_code_after_three_lines($module, /, file_path, code_to_add, target_line)\n--\n\n";
+
+constexpr char delete_blocks_from_html_file_doc[] =
+    "delete_blocks_from_html_file($module, /, file_path, start_markers)\n--\n\n"
+    "\n"
+    "    Removes all blocks of code in an HTML file starting with any marker in start_markers\n"
+    "    until the corresponding closing tag.\n"
+    "    \n"
+    "    :param file_path: Path to the HTML file.\n"
+    "    :param start_markers: List of start markers that signify the beginning of a block to "
+    "remove.\n"
+    "    ";
+
+constexpr char delete_blocks_from_js_file_doc[] =
+    "delete_blocks_from_js_file($module, /, file_path, start_markers)\n--\n\n"
+    "\n"
+    "    Removes all blocks of code in a file starting with any marker in start_markers until "
+    "the next closing brace.\n"
+    "    \n"
+    "    :param file_path: Path to the JavaScript file.\n"
+    "    :param start_markers: List of start markers that signify the beginning of a block to "
+    "remove.\n"
+    "    ";
+
 // Added by the exec slot rather than through the module definition, so that a
 // repeated import, which reuses the module, leaves rebound names alone.
 PyMethodDef entry_points[] = {
-    {"add_code_after_line", as_method(add_code_after_line), with_keywords, nullptr},
-    {"add_code_after_two_lines", as_method(add_code_after_two_lines), with_keywords, nullptr},
-    {"add_code_after_three_lines", as_method(add_code_after_three_lines), with_keywords, nullptr},
+    {"add_code_after_line", as_method(add_code_after_line), with_keywords, add_code_after_line_doc},
+    {"add_code_after_two_lines", as_method(add_code_after_two_lines), with_keywords,
+     add_code_after_two_lines_doc},
+    {"add_code_after_three_lines", as_method(add_code_after_three_lines), with_keywords,
+     add_code_after_three_lines_doc},
     {"delete_blocks_from_html_file", as_method(delete_blocks_from_html_file), with_keywords,
      delete_blocks_from_html_file_doc},
     {"delete_blocks_from_js_file", as_method(delete_blocks_from_js_file), with_keywords,

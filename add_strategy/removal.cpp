@@ -101,24 +101,4 @@ PyObject* delete_blocks_from_js_file(PyObject*, PyObject* args, PyObject* kwargs
     return removal(signature, {"{", "}"}, args, kwargs);
 }
 
-const char delete_blocks_from_html_file_doc[] =
-    "\n"
-    "    Removes all blocks of code in an HTML file starting with any marker in start_markers\n"
-    "    until the corresponding closing tag.\n"
-    "    \n"
-    "    :param file_path: Path to the HTML file.\n"
-    "    :param start_markers: List of start markers that signify the beginning of a block to "
-    "remove.\n"
-    "    ";
-
-const char delete_blocks_from_js_file_doc[] =
-    "\n"
-    "    Removes all blocks of code in a file starting with any marker in start_markers until "
-    "the next closing brace.\n"
-    "    \n"
-    "    :param file_path: Path to the JavaScript file.\n"
-    "    :param start_markers: List of start markers that signify the beginning of a block to "
-    "remove.\n"
-    "    ";
-
 }  // namespace add_strategy

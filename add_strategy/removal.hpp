@@ -9,7 +9,4 @@ namespace add_strategy {
 PyObject* delete_blocks_from_html_file(PyObject* module, PyObject* args, PyObject* kwargs);
 PyObject* delete_blocks_from_js_file(PyObject* module, PyObject* args, PyObject* kwargs);
 
-extern const char delete_blocks_from_html_file_doc[];
-extern const char delete_blocks_from_js_file_doc[];
-
 }  // namespace add_strategy

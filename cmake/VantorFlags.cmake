@@ -11,8 +11,11 @@ function(vantor_strict target)
             -ffp-contract=off -fno-fast-math)
         if(MINGW)
             # A host has no MinGW runtime DLLs: libgcc, libstdc++ and
-            # winpthread go into each binary.
-            target_link_options(${target} PRIVATE -static)
+            # winpthread go into each binary. Their archives carry debug
+            # sections and symbols, which no Windows tool reads: an optimised
+            # build leaves both out.
+            target_link_options(${target} PRIVATE -static
+                $<$<NOT:$<CONFIG:Debug,RelWithDebInfo>>:-s>)
         endif()
         if(VANTOR_SANITIZE)
             target_compile_options(${target} PRIVATE

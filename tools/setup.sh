@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian machine, and nothing
-# that is already there: the compiler and CMake, GoogleTest, the headless
+# that is already there: the compiler, CMake and Ninja, GoogleTest, the headless
 # browser of the settings-page test, and for the Windows build the mingw-w64
 # cross compiler, its tools and wine64. CPython 3.12 itself is found by the
 # build (see cmake/VantorPython.cmake) and is not installed here.
@@ -29,7 +29,7 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${options[@]}" "${missing[@]}"
 }
 
-install_missing -- g++ cmake libgtest-dev
+install_missing -- g++ cmake ninja-build libgtest-dev
 # wine64 alone runs console programs: its recommended desktop parts are not needed.
 install_missing --no-install-recommends -- \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools wine64

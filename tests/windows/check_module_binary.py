@@ -1,5 +1,6 @@
 """One check of a Windows extension module (.pyd) of the cross build, read
-from its import and export tables as `objdump -p` prints them.
+from its import and export tables as `objdump -p` prints them, or from its
+section headers as `objdump -h` prints them.
 
 Usage: check_module_binary.py OBJDUMP DECLARED_DEF MODULE_FILE CHECK
 
@@ -8,6 +9,7 @@ CHECK is one of:
   exports      it exports its PyInit_ function and nothing else
   python_api   each name it imports from python312.dll is one that the CPython
                3.12 headers declare (DECLARED_DEF lists them)
+  debug        it carries no debug sections
 
 Prints what it read; exits with 1 when the check fails.
 """
@@ -22,6 +24,9 @@ SYSTEM_DLL = re.compile(r"kernel32\.dll|msvcrt\.dll|api-ms-win-crt-[a-z0-9-]+\.d
 SECTION = re.compile(r"^The (.+) Tables? \(", re.M)
 IMPORTED_NAME = re.compile(r"^\t[0-9a-f]+\s+\d+\s+(\S+)")
 EXPORTED_NAME = re.compile(r"^\t\[\s*\d+\] (\S+)")
+SECTION_HEADER = re.compile(r"^\s*\d+\s+(\S+)\s+[0-9a-f]+\s", re.M)
+DEBUG_SECTION = re.compile(r"\.z?debug")
+CHECKS = ("imports", "exports", "python_api", "debug")
 
 
 def sections(dump):
@@ -56,6 +61,11 @@ def declared(def_file):
 
 def failures(check, dump, module_name, def_file):
     """What is wrong with the module for the check, after printing what it read."""
+    if check == "debug":
+        names = SECTION_HEADER.findall(dump)
+        print("sections:", " ".join(names))
+        return [f"carries the debug section {name}" for name in names
+                if DEBUG_SECTION.match(name)]
     found = sections(dump)
     imported = imports(found.get("Import", ""))
     if check == "imports":
@@ -78,7 +88,8 @@ def failures(check, dump, module_name, def_file):
 
 
 def main(objdump, def_file, module_file, check):
-    dump = subprocess.run([objdump, "-p", module_file], capture_output=True, text=True,
+    option = "-h" if check == "debug" else "-p"
+    dump = subprocess.run([objdump, option, module_file], capture_output=True, text=True,
                           check=True).stdout
     module_name = os.path.basename(module_file).split(".")[0]
     problems = failures(check, dump, module_name, def_file)
@@ -88,6 +99,6 @@ def main(objdump, def_file, module_file, check):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5 or sys.argv[4] not in ("imports", "exports", "python_api"):
+    if len(sys.argv) != 5 or sys.argv[4] not in CHECKS:
         sys.exit(__doc__.split("\n\n", 1)[1])
     sys.exit(main(*sys.argv[1:]))

@@ -10,10 +10,8 @@ namespace vantor::exports {
 
 PyObject* read_data_from_file(PyObject* module, PyObject* file_path);
 PyObject* process_data(PyObject* module, PyObject* data);
-extern const char process_data_doc[];
 
 PyObject* vantor_strategy(PyObject* module, PyObject* args, PyObject* kwargs);
-extern const char vantor_strategy_doc[];
 
 PyObject* vantor_simulator(PyObject* module, PyObject* args, PyObject* kwargs);
 PyObject* vantor_percentage(PyObject* module, PyObject* args, PyObject* kwargs);

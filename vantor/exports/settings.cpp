@@ -13,15 +13,4 @@ PyObject* process_data(PyObject*, PyObject* data) {
     return py::guarded([&] { return settings::mode_of_form(data); });
 }
 
-const char process_data_doc[] =
-    "\n"
-    "    Parse HTML form data for Vantor strategy.\n"
-    "\n"
-    "    Accepted keys (aliases):\n"
-    "      - 'vantor_mode', 'mode', 'selection', 'strategy'\n"
-    "        → 'ftw' | 'fixed-high' | 'fixed-low'  (default: 'ftw')\n"
-    "    Returns:\n"
-    "      mode:str\n"
-    "    ";
-
 }  // namespace vantor::exports
