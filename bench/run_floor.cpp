@@ -4,17 +4,14 @@
 // beforehand (8 of 37 pockets). A run that ends starts again. Each of REPEAT
 // runs (7 by default) plays the same hits; prints the median seconds and a
 // checksum of the balances, which keeps any spin from being left out.
-#include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <variant>
 #include <vector>
 
+#include "bench/floor_program.hpp"
 #include "vantor/core/offline_plan.hpp"
 #include "vantor/core/progression.hpp"
 
@@ -45,19 +42,11 @@ std::int64_t play(const plan<counted>& amounts, const std::vector<std::uint8_t>&
     return checksum + balance;
 }
 
-bool parse_positive(const char* text, std::uint64_t& value) {
-    const char* end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, value);
-    return error == std::errc() && stop == end && value > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::uint64_t spins = 0;
-    std::uint64_t repeat = 7;
-    if (argc < 2 || argc > 3 || !parse_positive(argv[1], spins) ||
-        (argc == 3 && !parse_positive(argv[2], repeat))) {
+    const auto given = floor_program::parse(argc, argv);
+    if (!given) {
         std::fprintf(stderr, "usage: run_floor SPINS [REPEAT]\n");
         return 2;
     }
@@ -67,21 +56,14 @@ int main(int argc, char** argv) {
     const plan<counted>& amounts = std::get<plan<counted>>(made.value());
     std::mt19937 wheel(20240601);
     std::uniform_int_distribution<int> pocket(0, 36);
-    std::vector<std::uint8_t> hits(spins);
+    std::vector<std::uint8_t> hits(given->count);
     for (std::uint8_t& hit : hits) {
         hit = vantor::core::is_covered(pocket(wheel)) ? 1 : 0;
     }
-    std::vector<double> seconds;
     std::int64_t checksum = 0;
-    for (std::uint64_t run = 0; run < repeat; ++run) {
-        const auto begin = std::chrono::steady_clock::now();
-        checksum = play(amounts, hits);
-        const auto end = std::chrono::steady_clock::now();
-        seconds.push_back(std::chrono::duration<double>(end - begin).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
-    const double median = (seconds[(seconds.size() - 1) / 2] + seconds[seconds.size() / 2]) / 2;
-    std::printf("spins=%" PRIu64 " repeat=%" PRIu64 " median_s=%.9f checksum=%" PRId64 "\n", spins,
-                repeat, median, checksum);
+    const double median =
+        floor_program::median_seconds(given->repeat, [&] { return play(amounts, hits); }, checksum);
+    std::printf("spins=%" PRIu64 " repeat=%" PRIu64 " median_s=%.9f checksum=%" PRId64 "\n",
+                given->count, given->repeat, median, checksum);
     return 0;
 }

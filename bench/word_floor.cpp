@@ -3,15 +3,11 @@
 // filtered from them. Each of REPEAT runs (7 by default) starts from the same
 // state; prints the median seconds and a checksum of the words, which keeps
 // any from being left unmade.
-#include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
+#include "bench/floor_program.hpp"
 #include "vantor/core/mersenne_twister.hpp"
 
 namespace {
@@ -43,34 +39,19 @@ std::uint32_t make_blocks(std::uint64_t blocks) {
     return checksum;
 }
 
-bool parse_positive(const char* text, std::uint64_t& value) {
-    const char* end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, value);
-    return error == std::errc() && stop == end && value > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::uint64_t words = 0;
-    std::uint64_t repeat = 7;
-    if (argc < 2 || argc > 3 || !parse_positive(argv[1], words) ||
-        (argc == 3 && !parse_positive(argv[2], repeat))) {
+    const auto given = floor_program::parse(argc, argv);
+    if (!given) {
         std::fprintf(stderr, "usage: word_floor WORDS [REPEAT]\n");
         return 2;
     }
-    const std::uint64_t blocks = (words - 1) / mt_block_words + 1;
-    std::vector<double> seconds;
+    const std::uint64_t blocks = (given->count - 1) / mt_block_words + 1;
     std::uint32_t checksum = 0;
-    for (std::uint64_t run = 0; run < repeat; ++run) {
-        const auto begin = std::chrono::steady_clock::now();
-        checksum = make_blocks(blocks);
-        const auto end = std::chrono::steady_clock::now();
-        seconds.push_back(std::chrono::duration<double>(end - begin).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
-    const double median = (seconds[(seconds.size() - 1) / 2] + seconds[seconds.size() / 2]) / 2;
+    const double median =
+        floor_program::median_seconds(given->repeat, [&] { return make_blocks(blocks); }, checksum);
     std::printf("words=%" PRIu64 " repeat=%" PRIu64 " median_s=%.9f checksum=0x%08" PRIx32 "\n",
-                blocks * mt_block_words, repeat, median, checksum);
+                blocks * mt_block_words, given->repeat, median, checksum);
     return 0;
 }
