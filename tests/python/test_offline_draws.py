@@ -225,26 +225,30 @@ class DrawPathTest(unittest.TestCase):
 
     def test_a_lookup_that_drops_the_generator_is_survived(self):
         # A key of random's namespace that collides with '_index' runs its
-        # __eq__ in each lookup of that name, here the check of randint's way
-        # (the first call has made the process's first native draws); it
-        # drops the module's only references to its generator and has the
-        # memory reused. A fresh process, since a crash is the fault.
+        # __eq__ in each lookup of that name: armed, it drops the module's
+        # only references to its generator during the call, in the check of
+        # randint's way, and has the memory reused. The call then gives what
+        # the plain path gives: the first draw's randint is already bound,
+        # the next finds None. A fresh process, since a crash is the fault.
         child = support.run_python("""
             import operator, random
             import Vantor
+
+            armed = False
 
             class Colliding:
                 def __hash__(self):
                     return hash("_index")
 
                 def __eq__(self, other):
-                    if random._inst is not shared:
+                    global armed
+                    if armed:
+                        armed = False
                         random._inst = random.randint = None
-                        filler.extend(random.Random() for _ in range(100))
+                        filler.extend(b"\\xff" * n for n in range(2400, 2700) for _ in range(4))
                     return False
 
             Vantor.Vantor_Simulator(1, 100, 10, 100)
-            shared = random._inst
             generator = random.Random(5)
             random._inst, random.randint = generator, generator.randint
             del generator
@@ -253,13 +257,22 @@ class DrawPathTest(unittest.TestCase):
             del random._index
             vars(random)[Colliding()] = None
             random._index = operator.index
-            try:
-                Vantor.Vantor_Simulator(1, 1000, 100, 1000)
-            except TypeError as error:
-                print(error)
+            for call in ("the simulator", "the plain path"):
+                if call == "the plain path":
+                    generator = random.Random(5)
+                    random._inst, random.randint = generator, generator.randint
+                    del generator
+                    Vantor.random = type(random)("random")
+                    Vantor.random.randint = lambda a, b: random.randint(a, b)
+                armed = True
+                try:
+                    print(Vantor.Vantor_Simulator(1, 1000, 100, 1000))
+                except TypeError as error:
+                    print(error)
         """)
         self.assertEqual((child.returncode, child.stdout),
-                         (0, "'NoneType' object is not callable\n"), child.stderr)
+                         (0, "'NoneType' object is not callable\n" * 2), child.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

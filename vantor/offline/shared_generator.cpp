@@ -178,7 +178,7 @@ struct checked_generator {
     // instance.name is the class's own function as imported, bound to the
     // instance. The class's entry is checked first: once it is such a
     // function, the lookup on the instance calls no descriptor of anyone
-    // else's, though a key of the instance's dict may still run its __eq__.
+    // else's, and the instance's dict holds str keys only.
     bool finds_own_method(const char* name, const function_as_imported& defined) const {
         const py::object function = item(class_dict(), name);
         if (!defined.is(function.get(), module_dict)) {
@@ -215,6 +215,22 @@ py::object imported_module(const py::object& name) {
         return {};
     }
     return py::object::steal(found);
+}
+
+// Every key of `dict` is an exact str: looking a name up in it then runs no
+// Python code. A key of any other kind compares with the name through an
+// __eq__ of its own, which may change what an earlier lookup of the check
+// found; such a namespace is left to the interpreter.
+bool has_only_str_keys(PyObject* dict) {
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (PyDict_Next(dict, &position, &key, &value)) {
+        if (!PyUnicode_CheckExact(key)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool is_operator_index(const py::object& candidate, PyCFunction index) {
@@ -273,6 +289,9 @@ std::optional<shared_generator> generator_finder::untouched() const {
         return std::nullopt;
     }
     PyObject* module_dict = PyModule_GetDict(random.get());
+    if (!has_only_str_keys(module_dict)) {
+        return std::nullopt;
+    }
     const py::object randint = item(module_dict, "randint");
     if (!randint || !PyMethod_Check(randint.get())) {
         return std::nullopt;
@@ -283,7 +302,13 @@ std::optional<shared_generator> generator_finder::untouched() const {
         module_dict};
     const py::object randint_function = py::object::borrow(PyMethod_GET_FUNCTION(randint.get()));
     if (generator.type.get() != record->generator_class.get() ||
-        !is_plain_generator_class(generator.type_object()) ||
+        !is_plain_generator_class(generator.type_object())) {
+        return std::nullopt;
+    }
+    // random.Random's instances have a dict of their own.
+    const py::object instance_dict =
+        py::object::steal(PyObject_GenericGetDict(generator.instance.get(), nullptr));
+    if (!has_only_str_keys(instance_dict.get()) ||
         item(module_dict, "_inst").get() != generator.instance.get() ||
         item(module_dict, "Random").get() != generator.type.get() ||
         item(generator.class_dict(), "randint").get() != randint_function.get() ||
