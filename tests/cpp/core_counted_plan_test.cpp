@@ -173,11 +173,12 @@ TEST(CountedPlan, PayoutsNearHalfACentStayOnDoubles) {
 
 // A payout's distance from half a cent, against the margin that the plan's
 // bound on its counts leaves: nearly 0.5 for balances around 100, about 0.453
-// for balances near 2^47 cents.
+// for balances near 2^47 cents, above the target or down to the floor.
 TEST(CountedPlan, PayoutMarginFollowsTheBound) {
     const plan<double> small = doubles_of(0.1, std::int64_t{100}, std::int64_t{20}, 100.0);
     const double near_limit = cents(largest_count - 1'000'000);
     const plan<double> large = doubles_of(0.1, near_limit, 1000.0, 2000.0);
+    const plan<double> deep = doubles_of(0.1, 0.0, 1000.0, near_limit);
     const struct {
         const char* name;
         const plan<double>& amounts;
@@ -196,6 +197,8 @@ TEST(CountedPlan, PayoutMarginFollowsTheBound) {
         {"large, a hair over", large, 0.46, false},
         // Here doubles round some balances to a cent less.
         {"large, 0.49 off", large, 0.49, false},
+        {"deep, a hair under", deep, 0.45, true},
+        {"deep, 0.49 off", deep, 0.49, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
