@@ -142,8 +142,18 @@ TEST(CountedPlan, PayoutsNearHalfACentStayOnDoubles) {
         // 36 units pay 4.5 cents, or at step 6 a grouping away from 12.5.
         {0.00125, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, false},
         {0.0011574074074074076, 0.11, 0.02, std::int64_t{1}, false},
-        // A payout within the margin of a half cent: 0.45 cents.
+        // 0.45 cents a unit, and so 4.5 at step 11.
         {0.000125, std::int64_t{10}, std::int64_t{1}, std::int64_t{10}, false},
+        // Units below a cent: 3.6 cents a unit (3.6000000000000005 in the
+        // double), 1.44 at step 7, 13.5 and 9e-16 at step 25, 12.5 at step 6.
+        {0.001, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, true},
+        {0.0001, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, true},
+        {1e-5, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, false},
+        {0.0011574074074074076, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, false},
+        // The same near the largest counts, where the margin is narrowest.
+        {0.001, cents(largest_count - 1'000'000), 1000.0, 2000.0, true},
+        {0.0001, cents(largest_count - 1'000'000), 1000.0, 2000.0, true},
+        {-0.001, -cents(largest_count - 1'000'000), 1000.0, 2000.0, true},
         // Units of half a cent and an eighth stake and pay whole cents.
         {0.005, std::int64_t{10}, std::int64_t{1}, std::int64_t{10}, true},
         {0.125, 50.5, std::int64_t{10}, std::int64_t{40}, true},
@@ -153,6 +163,49 @@ TEST(CountedPlan, PayoutsNearHalfACentStayOnDoubles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << &c - cases);
         const plan<double> doubles = doubles_of(c.base_unit, c.initial_balance, c.goal, c.max_loss);
+        const std::optional<plan<counted>> counts = in_cents(doubles);
+        ASSERT_EQ(counts.has_value(), c.in_cents);
+        if (counts) {
+            expect_same_play(doubles, *counts, every_step());
+        }
+    }
+}
+
+// A payout's distance from half a cent, against the margin that the plan's
+// bound on its counts leaves: nearly 0.5 for balances around 100, about 0.453
+// for balances near 2^47 cents, above the target or down to the floor.
+TEST(CountedPlan, PayoutMarginFollowsTheBound) {
+    const plan<double> small = doubles_of(0.1, std::int64_t{100}, std::int64_t{20}, 100.0);
+    const double near_limit = cents(largest_count - 1'000'000);
+    const plan<double> large = doubles_of(0.1, near_limit, 1000.0, 2000.0);
+    const plan<double> deep = doubles_of(0.1, 0.0, 1000.0, near_limit);
+    const struct {
+        const char* name;
+        const plan<double>& amounts;
+        double off;  // every payout's count plus this
+        bool in_cents;
+    } cases[] = {
+        {"small, 0.4 off", small, 0.4, true},
+        {"small, 0.49 off", small, 0.49, true},
+        {"small, a hair under", small, 0.5 - 1e-9, true},
+        {"small, a hair under, below", small, -(0.5 - 1e-9), true},
+        {"small, a hair over", small, 0.5 - 1e-11, false},
+        // Here doubles round a twentieth of the balances to a cent less.
+        {"small, nearer", small, 0.5 - 1e-12, false},
+        {"large, 0.4 off", large, 0.4, true},
+        {"large, a hair under", large, 0.45, true},
+        {"large, a hair over", large, 0.46, false},
+        // Here doubles round some balances to a cent less.
+        {"large, 0.49 off", large, 0.49, false},
+        {"deep, a hair under", deep, 0.45, true},
+        {"deep, 0.49 off", deep, 0.49, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plan<double> doubles = c.amounts;
+        for (double& payout : doubles.payout) {
+            payout = (std::round(payout * 100.0) + c.off) / 100.0;
+        }
         const std::optional<plan<counted>> counts = in_cents(doubles);
         ASSERT_EQ(counts.has_value(), c.in_cents);
         if (counts) {

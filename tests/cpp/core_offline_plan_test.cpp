@@ -65,6 +65,29 @@ TEST(OfflinePlan, AmountsAreTheInterpreters) {
     EXPECT_EQ(amounts.payout[26], 36 * 0.1 * 485);
 }
 
+// Units below a cent play on counts of cents when every payout keeps far
+// enough from half a cent, on doubles when one is at it.
+TEST(OfflinePlan, SubCentUnitsPlayOnCountsWhereExact) {
+    const struct {
+        double base_unit;
+        bool counted;
+    } cases[] = {
+        {0.1, true},
+        {0.01, true},
+        {0.001, true},
+        {0.0001, true},
+        {1e-5, false},                   // 13.5 cents and 9e-16 at step 25
+        {0.0011574074074074076, false},  // 12.5 cents at step 6
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "base unit " << c.base_unit);
+        const auto made =
+            make_plan(c.base_unit, std::int64_t{100}, std::int64_t{20}, std::int64_t{100});
+        ASSERT_TRUE(made);
+        EXPECT_EQ(std::holds_alternative<plan<counted>>(*made), c.counted);
+    }
+}
+
 // A run played to its end on draws that `draw` makes.
 template <class Number, class Draw>
 outcome play(const plan<Number>& amounts, Draw&& draw) {

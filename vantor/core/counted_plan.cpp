@@ -1,39 +1,51 @@
 #include "vantor/core/counted_plan.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 namespace vantor::core {
 namespace {
 
 // Why a run on doubles follows its counts of cents exactly.
 //
-// Every balance count k a run reaches stays within 2^48: it starts within
-// amount_limit, stakes only from a balance between two thresholds within
-// amount_limit, and a stake or payout moves it by at most step_limit.
-// cents(k) = k / 100.0, the double nearest k/100 (k converts exactly and the
-// quotient is rounded once), is below 2^42 and so within 2^-12 of k/100.
+// The plan's bound R holds everything its arithmetic meets: a run stakes
+// step j only from a balance k with lowest_j <= k < target, so
+// R = max_j(max(|lowest_j|, |target|) + |s_j| + |c_j|) + 1 bounds |k| + |s_j|
+// and |k - s_j| + |c_j| + 1 for every stake s_j and payout count c_j. The
+// amounts' limits keep R within 2^48 + 1. cents(k) = k / 100.0 is the double
+// nearest k/100 (k converts exactly, the quotient is rounded once), and a
+// rounding errs by at most u = 2^-53 times the value. In cents:
 //
-// - A stake: the balance becomes round(cents(k) - cents(s), 2). The
-//   difference, below 2^43, is rounded within 2^-11 once more, so it lies
-//   within 2^-12 + 2^-12 + 2^-11 = 2^-10 of (k - s)/100: a hundred times it
-//   is within 0.1 of the integer k - s, and round(x, 2), which rounds x's
-//   exact binary value, gives cents(k - s).
-// - A payout p: 100 p = c + f with c an integer and |f| at most
-//   payout_margin plus the product's own rounding (2^-8 below 2^46). The
-//   sum cents(k) + p lies within 2^-12 + 2^-11 of k/100 + p, so a hundred
-//   times it is within 0.4 + 0.004 + 0.074 < 0.5 of k + c: round(x, 2) gives
-//   cents(k + c).
+// - A stake: the balance becomes round(cents(k) - cents(s), 2). The two
+//   operands err by u|k| and u|s|, the difference's rounding by
+//   u(|k| + |s|)(1 + u): a hundred times it is within (2 + u)uR < 3uR < 0.1
+//   of the integer k - s, and round(x, 2), which rounds x's exact binary
+//   value, gives cents(k - s).
+// - A payout p to the balance k a stake left: 100 p is within u(|c| + 1) of
+//   its double, which lies within the margin 0.5 - 3uR of the integer c. The
+//   sum cents(k) + p errs by u|k| in its operand and by
+//   u(|k| + |c| + 1)(1 + u) in its rounding, so a hundred times it is within
+//   0.5 - 3uR + (2 + u)uR < 0.5 of k + c: round(x, 2) gives cents(k + c).
 // - The comparisons cents(k) - bet >= floor and cents(k) < target: cents(k)
 //   grows with k and a rounded difference with its first operand, so each
 //   changes once along the counts. Its threshold is found by evaluating the
 //   very double comparison at neighbouring counts.
 //
+// The margin follows the bound: 0.5 - 3.4e-4 for balances up to 10^12 cents,
+// 0.45 near 2^47 with ordinary stakes, never below 0.4.
+//
 // A zero balance may be -0.0 on doubles: it compares and computes as 0.0 in
 // every step above, so its sign is never seen.
 constexpr std::int64_t amount_limit = std::int64_t{1} << 47;
 constexpr std::int64_t step_limit = std::int64_t{1} << 46;
-constexpr double payout_margin = 0.4;
+
+// 0.5 - 3uR, exactly: 3R is below 2^50, and the difference is a multiple of
+// 2^-53 between 0.4 and 0.5.
+double payout_margin(std::int64_t bound) {
+    return 0.5 - 3.0 * std::ldexp(static_cast<double>(bound), -53);
+}
 
 double cents(std::int64_t count) { return static_cast<double>(count) / 100.0; }
 
@@ -105,25 +117,30 @@ std::optional<plan<counted>> in_cents(const plan<double>& amounts) {
         return std::nullopt;
     }
     plan<counted> counts{*start, *target, {}};
+    std::int64_t bound = 0;
     for (std::size_t step = 0; step < steps; ++step) {
         const double bet = amounts.bet[step];
         const std::optional<std::int64_t> stake = count_of(amounts.stake[step], step_limit);
-        const double payout = amounts.payout[step] * 100.0;
         if (!stake || !within(bet, step_limit) || !within(amounts.payout[step], step_limit)) {
             return std::nullopt;
         }
-        const double payout_count = std::round(payout);
-        if (!(std::fabs(payout - payout_count) <= payout_margin)) {
-            return std::nullopt;
-        }
+        const auto payout = static_cast<std::int64_t>(std::round(amounts.payout[step] * 100.0));
         const double floor = amounts.floor;
         const std::optional<std::int64_t> lowest = threshold(
             (floor + bet) * 100.0, [&](std::int64_t count) { return cents(count) - bet >= floor; });
         if (!lowest) {
             return std::nullopt;
         }
-        counts.at[step] =
-            range_of(*lowest, *target, *stake, static_cast<std::int64_t>(payout_count));
+        counts.at[step] = range_of(*lowest, *target, *stake, payout);
+        bound = std::max(bound, std::max(std::abs(*lowest), std::abs(*target)) + std::abs(*stake) +
+                                    std::abs(payout) + 1);
+    }
+    const double margin = payout_margin(bound);
+    for (const double payout : amounts.payout) {
+        const double scaled = payout * 100.0;
+        if (!(std::fabs(scaled - std::round(scaled)) <= margin)) {
+            return std::nullopt;
+        }
     }
     return counts;
 }

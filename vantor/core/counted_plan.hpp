@@ -45,7 +45,8 @@ plan<counted> in_units(const plan<std::int64_t>& amounts);
 
 // A plan on doubles in cents, when a run on them provably gives the same
 // comparisons at every spin; nothing otherwise (NaN, the infinities, amounts
-// too large, payouts of half a cent or near it).
+// too large, payouts of half a cent or nearer to it than the balances the run
+// can reach allow).
 std::optional<plan<counted>> in_cents(const plan<double>& amounts);
 
 }  // namespace vantor::core
