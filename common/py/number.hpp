@@ -32,11 +32,19 @@ inline bool greater_equal(handle a, handle b) { return compare(a, b, Py_GE); }
 inline bool equal(handle a, handle b) { return compare(a, b, Py_EQ); }
 inline bool not_equal(handle a, handle b) { return compare(a, b, Py_NE); }
 
-// The built-in round(value, 2).
-inline object round2(handle value) {
-    object round = builtin("round");
-    object two = from_long(2);
-    return call(round, value, two);
-}
+// The built-in round(value, 2), with the function and the 2 taken once, for
+// code that rounds at every step.
+class rounding {
+public:
+    rounding() : round_(builtin("round")), two_(from_long(2)) {}
+
+    object operator()(handle value) const { return call(round_, value, two_); }
+
+private:
+    object round_;
+    object two_;
+};
+
+inline object round2(handle value) { return rounding()(value); }
 
 }  // namespace py

@@ -1,7 +1,5 @@
 #include "vantor/offline/generic_run.hpp"
 
-#include "common/py/number.hpp"
-
 namespace vantor::offline {
 
 generic_run::generic_run(const run_arguments& given)
@@ -9,15 +7,15 @@ generic_run::generic_run(const run_arguments& given)
     for (std::size_t step = 0; step < core::steps; ++step) {
         multipliers_[step] = py::from_long(core::progression[step]);
     }
-    start_ = py::round2(given.initial_balance);
-    max_loss_ = py::round2(given.max_loss);
-    goal_ = py::round2(given.goal);
+    start_ = round2_(given.initial_balance);
+    max_loss_ = round2_(given.max_loss);
+    goal_ = round2_(given.goal);
     balance_ = start_;
     bet_ = bet(step_);
 }
 
 py::object generic_run::bet(std::size_t step) const {
-    return py::round2(py::multiply(py::multiply(eight_, base_unit_), multipliers_[step]));
+    return round2_(py::multiply(py::multiply(eight_, base_unit_), multipliers_[step]));
 }
 
 py::object generic_run::payout(std::size_t step) const {
@@ -36,11 +34,11 @@ bool generic_run::goes_on() const {
     return py::less(balance_, target);
 }
 
-void generic_run::stake() { balance_ = py::round2(py::subtract(balance_, py::round2(bet_))); }
+void generic_run::stake() { balance_ = round2_(py::subtract(balance_, round2_(bet_))); }
 
 void generic_run::settle(bool hit) {
     if (hit) {
-        balance_ = py::round2(py::add(balance_, payout(step_)));
+        balance_ = round2_(py::add(balance_, payout(step_)));
         step_ = 0;
     } else {
         step_ = core::step_after_miss(step_);

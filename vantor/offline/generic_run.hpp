@@ -4,6 +4,7 @@
 // interpreter's order.
 #pragma once
 
+#include "common/py/number.hpp"
 #include "common/py/object.hpp"
 #include "vantor/core/offline_run.hpp"
 #include "vantor/core/progression.hpp"
@@ -38,6 +39,7 @@ private:
     py::object payout(std::size_t step) const;
 
     py::handle base_unit_;
+    py::rounding round2_;
     py::object eight_, thirty_six_;
     std::array<py::object, core::steps> multipliers_;
     py::object start_, max_loss_, goal_;

@@ -40,8 +40,10 @@ public:
     // The generator, while randint(0, 36) would only draw from it: the
     // namespace's `random` is the standard module, and everything on the way
     // from its randint to the C generator's getrandbits is the very object
-    // the module defined (see as_imported). Nothing otherwise. May run Python
-    // code (a lookup's key comparison, an attribute's descriptor).
+    // the module defined as this interpreter first saw it. Nothing otherwise.
+    // Runs Python code only where the first look at `random` imports the
+    // interpreter's operator module; a namespace whose keys could run any
+    // (not all str) is left to the interpreter.
     std::optional<shared_generator> untouched() const;
 
 private:
