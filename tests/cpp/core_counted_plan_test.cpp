@@ -338,5 +338,55 @@ TEST(CountedPlan, UnitsPlayAsTheInts) {
     }
 }
 
+// Runs played one after another in one loop, with budgets that stop them
+// anywhere, against fresh runs played one spin at a time on their own draws:
+// the same runs ended and won, and the same generator state, after every call.
+TEST(CountedPlan, RunsInOneLoopPlayAsOneAfterAnother) {
+    std::mt19937_64 rng(20241224);
+    int batches = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        const std::int64_t unit = 1 + static_cast<std::int64_t>(rng() % 5);
+        const std::int64_t room = unit * (8 + static_cast<std::int64_t>(rng() % 400));
+        const auto amounts = interpreter_amounts(unit, room, room / 10 + 1, room);
+        const plan<counted> counts = in_units(std::get<plan<std::int64_t>>(amounts.value()));
+        if (!stakes(counts.at[0], counts.start)) {
+            continue;
+        }
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const mt_state start = seeded(static_cast<std::uint32_t>(trial));
+        pocket_draws played_draws(start);
+        pocket_draws reference_draws(start);
+        run_tally tally{1 + static_cast<std::uint32_t>(rng() % 40)};
+        run_tally expected{tally.wanted};
+        run<counted> played(counts);
+        run<counted> reference(counts);
+        while (tally.ended < tally.wanted) {
+            const std::uint32_t budget = 1 + static_cast<std::uint32_t>(rng() % 200);
+            const std::uint32_t made = play_native_runs(played, played_draws, budget, tally);
+            bool ended_last = false;
+            for (std::uint32_t spin = 0; spin < made; ++spin) {
+                reference.stake();
+                reference.settle(is_covered(reference_draws.next()));
+                ended_last = !reference.goes_on();
+                if (ended_last) {
+                    expected.won += reference.end() == outcome::yes ? 1 : 0;
+                    ++expected.ended;
+                    reference = run<counted>(counts);
+                }
+            }
+            ASSERT_EQ(tally.ended, expected.ended);
+            ASSERT_EQ(tally.won, expected.won);
+            // It stops short of its budget only when the runs wanted have ended.
+            ASSERT_TRUE(made == budget || tally.ended == tally.wanted);
+            ASSERT_LE(tally.ended, tally.wanted);
+            ASSERT_EQ(tally.between_runs, ended_last && tally.ended < tally.wanted);
+            ASSERT_EQ(played_draws.state().words, reference_draws.state().words);
+            ASSERT_EQ(played_draws.state().index, reference_draws.state().index);
+            ++batches;
+        }
+    }
+    EXPECT_GT(batches, 1500);
+}
+
 }  // namespace
 }  // namespace vantor::core

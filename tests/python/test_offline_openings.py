@@ -137,6 +137,16 @@ def plain_percentage(args):
     return percentage
 
 
+def plain_optimal(limits, count):
+    """optimal(*limits) over `count` base units of 1, as a Python loop of
+    plain percentages."""
+    percentage = plain_percentage((1, *limits))
+
+    def optimal_base_unit(when_due):
+        return 1, max(percentage(when_due) for _ in range(count))
+    return optimal_base_unit
+
+
 def plain_with_change(change, draws, plain_call):
     """`plain_call(when_due)` on the plain path, with `change` made once
     `draws` draws were made: before the next draw, or where the call itself
@@ -214,19 +224,26 @@ class OpeningsTest(unittest.TestCase):
         # path gives for the same change before the same draw; and the state
         # Python code sees there is the one after the draws made.
         # Most openings of a percentage fall between its runs, those of one
-        # long run within it.
+        # long run within it; runs of one spin each (a loss limit of one
+        # stake, a goal one hit reaches) put every opening right after a run
+        # that ended, before the next has drawn.
         changes_of_percentage = ["replace_random", "patch_randint", "reseed",
                                  "delete_simulator", "raising_random"]
+        one_spin_runs = (100, 1, 8)
         cases = [("percentage", lambda: Vantor.Vantor_Percentage(*PERCENTAGE),
                   plain_percentage(PERCENTAGE), changes_of_percentage,
-                  ("profiler", "signal handler")),
+                  ("profiler", "signal handler"), 1),
                  ("long run", lambda: Vantor.Vantor_Simulator(*LONG_RUN),
                   lambda when_due: Vantor.Vantor_Simulator(*LONG_RUN),
-                  ["replace_random", "patch_randint", "reseed"], ("profiler",))]
-        for name, call, plain_call, changes_made, makers in cases:
+                  ["replace_random", "patch_randint", "reseed"], ("profiler",), 1),
+                 ("one-spin runs", lambda: optimal(*one_spin_runs),
+                  plain_optimal(one_spin_runs, 300), ["replace_random", "delete_simulator"],
+                  ("profiler",), 300)]
+        for name, call, plain_call, changes_made, makers, candidates in cases:
             for change in changes_made:
                 for by in makers:
-                    with self.subTest(call=name, change=change, by=by):
+                    with self.subTest(call=name, change=change, by=by), \
+                            short_candidates(candidates):
                         changes = Changes()
                         seen = []
 

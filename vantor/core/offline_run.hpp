@@ -64,7 +64,10 @@ template <>
 class run<counted> {
 public:
     explicit run(const plan<counted>& amounts)
-        : at_(amounts.at.data()), target_(amounts.target), balance_(amounts.start) {}
+        : at_(amounts.at.data()),
+          start_(amounts.start),
+          target_(amounts.target),
+          balance_(amounts.start) {}
 
     bool goes_on() const { return stakes(at_[step_], balance_); }
 
@@ -90,9 +93,12 @@ public:
     }
 
 private:
-    friend std::uint32_t play_native(run& state, pocket_draws& draws, std::uint32_t budget);
+    template <class AfterRun>
+    friend std::uint32_t play_counted(run& state, pocket_draws& draws, std::uint32_t budget,
+                                      AfterRun&& after_run, bool& fresh);
 
     const counted_step* at_;
+    std::int64_t start_;
     std::int64_t target_;
     std::int64_t balance_;
     std::uint32_t step_ = 0;

@@ -8,7 +8,7 @@
 namespace vantor::offline {
 namespace {
 
-constexpr long long repetitions = 10000;
+constexpr std::uint32_t repetitions = 10000;
 
 }  // namespace
 
@@ -29,21 +29,24 @@ py::object success_percentage(py::handle module, const run_arguments& given,
     py::object simulator;
     bool ours = false;
     long long successes = 0;
-    for (long long repetition = 0; repetition < repetitions; ++repetition) {
+    for (std::uint32_t repetition = 0; repetition < repetitions;) {
         // Looked up for each run, as the plain loop does, whenever Python code
-        // could have replaced it since.
+        // could have replaced it since: runs played together ran none.
         if (spins.between_runs() || !simulator) {
             simulator = simulator_name.get();
             ours = own.simulator.is(simulator);
         }
         if (ours) {
-            successes += run.play(spins) == core::outcome::yes ? 1 : 0;
+            const core::run_tally played = run.play_runs(spins, repetitions - repetition);
+            repetition += played.ended;
+            successes += played.won;
             continue;
         }
         spins.leave();
         const py::object answer =
             py::call(simulator, given.base_unit, given.initial_balance, given.goal, given.max_loss);
         successes += py::equal(answer, yes) ? 1 : 0;
+        ++repetition;
     }
     // successes * 100 / repetitions with true division: both are exact doubles.
     return py::from_double(static_cast<double>(successes * 100) / static_cast<double>(repetitions));

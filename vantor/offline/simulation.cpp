@@ -57,6 +57,18 @@ core::outcome simulation::play(wheel& wheel) const {
         *plan_);
 }
 
+core::run_tally simulation::play_runs(wheel& wheel, std::uint32_t wanted) const {
+    core::run_tally tally{wanted};
+    const auto* counts = plan_ ? std::get_if<core::plan<core::counted>>(&*plan_) : nullptr;
+    if (counts != nullptr && core::stakes(counts->at[0], counts->start)) {
+        wheel.play_runs(*counts, tally);
+        return tally;
+    }
+    tally.won = play(wheel) == core::outcome::yes ? 1 : 0;
+    tally.ended = 1;
+    return tally;
+}
+
 py::object outcome_object(core::outcome result) {
     switch (result) {
     case core::outcome::yes:

@@ -21,6 +21,10 @@ public:
 
     core::outcome play(wheel& wheel) const;
 
+    // Up to `wanted` runs, at least one: many in one native loop where the
+    // plan is on counts and its runs stake, else one.
+    core::run_tally play_runs(wheel& wheel, std::uint32_t wanted) const;
+
 private:
     run_arguments given_;
     std::optional<core::native_plan> plan_;

@@ -35,6 +35,32 @@ bool wheel::between_runs() {
     return true;
 }
 
+void wheel::play_runs(const core::plan<core::counted>& amounts, core::run_tally& tally) {
+    core::run<core::counted> state(amounts);
+    while (tally.ended < tally.wanted) {
+        if (!draws_natively()) {
+            play(state, true);
+            tally.won += state.end() == core::outcome::yes ? 1 : 0;
+            ++tally.ended;
+            return;
+        }
+        if (python_ran_) {
+            // An opening or the self-check: the caller reads the namespace
+            // again before the next run, and before a fresh one that has not
+            // drawn yet.
+            tally.wanted = tally.ended + (tally.between_runs ? 0 : 1);
+            if (tally.ended == tally.wanted) {
+                return;
+            }
+        }
+        until_clock_read_ -=
+            core::play_native_runs(state, native_->draws, until_clock_read_, tally);
+        if (until_clock_read_ == 0) {
+            spins_counted();
+        }
+    }
+}
+
 void wheel::take_if_untouched() {
     std::optional<shared_generator> generator = finder_.untouched();
     if (!generator) {

@@ -49,6 +49,12 @@ public:
         }
     }
 
+    // Plays up to `tally.wanted` runs of a counted plan, whose fresh runs
+    // stake, one after another in one native loop while no Python code has
+    // run: at least one run, and none after the one in progress once Python
+    // code has run (an opening).
+    void play_runs(const core::plan<core::counted>& amounts, core::run_tally& tally);
+
     // At the start of each run of a repetition, before the caller reads the
     // namespace for it: makes the opening that came due during the last run,
     // if any. Returns whether Python code may have run since the last call
