@@ -66,6 +66,9 @@ class SessionsTest(unittest.TestCase):
         self.assertEqual((totals["won"], totals["lost"], totals["unfinished"], totals["net"]),
                          (1, 1, 0, -1.0))
         self.assertEqual(totals["strategy_table_mismatches"], 0)
+        # The second session's fall counts from the first one's gain: from
+        # +1.00 at result 16 down to -1.00 at result 20.
+        self.assertEqual((totals["worst_drawdown"], totals["worst_drawdown_at"]), (2.0, 20))
         self.assertEqual(len(table.spins), len(won + lost))
 
     def test_each_stop_is_told_apart(self):
