@@ -29,7 +29,8 @@ from chip_plans import to_cents  # noqa: E402
 from fast_clock import FastClock  # noqa: E402
 from host_recorder import HostRecorder  # noqa: E402
 from ladder_story import LadderWatch, why_stopped  # noqa: E402
-from run_demo import MODES, TO_ADDR, VERSION, import_built  # noqa: E402
+from run_demo import (TO_ADDR, VERSION, add_session_options, import_built,  # noqa: E402
+                      whole_cents)
 from svg_chart import LOST_LADDER_LEGEND, Bar, Chart, Level, render_svg  # noqa: E402
 
 HISTORY = 13
@@ -112,16 +113,9 @@ def main(argv=None):
 def parse_args(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("record", metavar="RECORD", help="file of recorded results")
-    parser.add_argument("--base-unit", type=_cents, default=0.1,
+    parser.add_argument("--base-unit", type=whole_cents, default=0.1,
                         help="stake of one unit, one of the table's chips (default: %(default)s)")
-    parser.add_argument("--balance", type=_cents, default=100.0,
-                        help="starting balance of every session (default: %(default)s)")
-    parser.add_argument("--goal", type=float, default=10.0,
-                        help="profit at which a session stops (default: %(default)s)")
-    parser.add_argument("--loss-limit", type=float, default=50.0,
-                        help="largest loss a session allows (default: %(default)s)")
-    parser.add_argument("--mode", choices=MODES, default="ftw",
-                        help="High/Low mode (default: %(default)s)")
+    add_session_options(parser)
     parser.add_argument("--chips", type=_chip_list, default=Rovanti.DEFAULT_CHIPS,
                         help="the table's chips, comma-separated (default: "
                              f"{','.join(map(str, Rovanti.DEFAULT_CHIPS))})")
@@ -129,12 +123,6 @@ def parse_args(argv):
                         help="the table's stake limits to change, as KIND=AMOUNT,... (default: "
                              + ",".join(f"{k}={v}" for k, v in Rovanti.DEFAULT_LIMITS.items())
                              + ")")
-    parser.add_argument("--plan", choices=Rovanti.PLANS, default="old-way",
-                        help="how the table builds a stake: chip counts or chips and doubles "
-                             "(default: %(default)s)")
-    parser.add_argument("--casino", default="Demo_Casino",
-                        help='casino name the strategy is given; "Stake_us" pauses longer '
-                             "before each double (default: %(default)s)")
     parser.add_argument("--currency", default="EUR",
                         help="the table's currency (default: %(default)s)")
     parser.add_argument("--out", help="folder for the report, its JSON and its chart (default: "
@@ -145,16 +133,6 @@ def parse_args(argv):
     if args.out is None:
         args.out = os.path.splitext(os.path.basename(args.record))[0] + "-backtest"
     return args
-
-
-def _cents(text):
-    """An amount the table can hold: whole cents."""
-    try:
-        value = float(text)
-        to_cents(value)
-    except (ValueError, OverflowError):
-        raise argparse.ArgumentTypeError(f"{text!r} is not an amount in whole cents") from None
-    return value
 
 
 def _chip_list(text):

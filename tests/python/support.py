@@ -27,6 +27,20 @@ def run_python(code, *, path=(MODULE_DIR, FAKES_DIR), cwd=None, env=None, timeou
                           timeout=timeout)
 
 
+def option_helps(help_output):
+    """Each --option of an argparse --help output, with its help on one line."""
+    listing = help_output[help_output.index("\noptions:"):].splitlines()[1:]
+    helps, option = {}, None
+    for line in listing:
+        if line.startswith("  -"):
+            option, *words = line.split()
+            helps[option] = words
+        elif option is not None:
+            helps[option] += line.split()
+    return {option: " ".join(words) for option, words in helps.items()
+            if option.startswith("--")}
+
+
 def import_installer():
     """The installer, imported over an empty folder so that its run edits nothing."""
     folder = tempfile.mkdtemp()

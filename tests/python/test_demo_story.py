@@ -21,10 +21,14 @@ SPIN = re.compile(r"spin +(\d+) .*stake +([\d.]+) .*balance +([\d.]+) +(won|lost
                   r"(?:  \| (.*))?$")
 
 
-def run_demo(*arguments):
+def run_demo_process(*arguments):
     environment = dict(os.environ, PYTHONPATH=support.MODULE_DIR)
-    done = subprocess.run([sys.executable, RUN_DEMO, *arguments], capture_output=True,
+    return subprocess.run([sys.executable, RUN_DEMO, *arguments], capture_output=True,
                           text=True, env=environment, timeout=300)
+
+
+def run_demo(*arguments):
+    done = run_demo_process(*arguments)
     if done.returncode:
         raise AssertionError(done.stderr)
     return done.stdout
@@ -90,12 +94,26 @@ class SessionStoryTest(unittest.TestCase):
 
 class OptionsTest(unittest.TestCase):
     def test_help_shows_the_defaults(self):
-        listing = run_demo("--help").split("\noptions:")[1]
-        for option in ("--balance", "--goal", "--loss-limit", "--mode", "--seed", "--casino",
-                       "--plan", "--out", "--sections", "--base-unit"):
+        helps = support.option_helps(run_demo("--help"))
+        self.assertEqual(len(helps), 10)
+        for option, text in helps.items():
             with self.subTest(option):
-                section = " ".join(listing.split(option + " ", 1)[1].split("\n  -")[0].split())
-                self.assertIn("(default: ", section)
+                self.assertIn("(default: ", text)
+
+    def test_bad_options_are_refused_before_anything_runs(self):
+        cases = [
+            # options, the error argparse reports
+            (["--balance", "100.005"], "argument --balance: '100.005' is not an amount in "
+                                       "whole cents"),
+            (["--base-unit", "0.3"], "--base-unit must be one of the table's chips"),
+        ]
+        for options, error in cases:
+            with self.subTest(options=options):
+                done = run_demo_process("--sections", "live", *options)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, "")
+                self.assertIn(f"run_demo.py: error: {error}", done.stderr)
+                self.assertNotIn("Traceback", done.stderr)
 
     def test_the_unit_played_is_scored_too(self):
         with tempfile.TemporaryDirectory() as folder:
