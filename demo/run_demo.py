@@ -26,8 +26,8 @@ import Rovanti  # noqa: E402
 import fast_clock  # noqa: E402
 from chip_plans import to_cents  # noqa: E402
 from host_recorder import HostRecorder  # noqa: E402
-from ladder_story import LadderWatch, spin_line, why_stopped  # noqa: E402
-from svg_chart import LOST_LADDER_LEGEND, Level  # noqa: E402
+from ladder_story import LadderWatch, session_stop, spin_line  # noqa: E402
+from svg_chart import LOST_LADDER_LEGEND, session_levels  # noqa: E402
 
 SECTIONS = ("form", "offline", "live", "page")
 MODES = ("ftw", "fixed-high", "fixed-low")
@@ -198,10 +198,9 @@ def print_spins(watch, spins):
 
 def annotate_chart(chart, graph, args, base_unit, recorder, watch):
     """The session's context on the host's balance chart: table, outcome, limits, lost ladders."""
-    start, goal, loss_limit = (round(value, 2) for value in (args.balance, args.goal,
-                                                               args.loss_limit))
+    start = round(args.balance, 2)
     outcome, balance = recorder.summary[7], recorder.summary[6]
-    stop = session_stop(balance, args, watch)
+    stop = session_stop(balance, args, watch, Rovanti.table_limits())
     chart.title = f"Vantor at {args.casino} / {TABLE}: {outcome}"
     if outcome in ("Table Limit", "Tied") and stop.reason in HIDDEN_STOPS:
         chart.title += f" ({HIDDEN_STOPS[stop.reason]})"
@@ -210,11 +209,7 @@ def annotate_chart(chart, graph, args, base_unit, recorder, watch):
                       f"stakes, {plural(watch.lost_ladders, 'lost ladder')}, net {net:+.2f} "
                       f"{CURRENCY}")
     chart.currency = CURRENCY
-    chart.levels = [
-        Level(start + goal, f"goal {start + goal:.2f}", "#1e8449"),
-        Level(start, f"start {start:.2f}", "gray"),
-        Level(start - loss_limit, f"loss limit {start - loss_limit:.2f}", "#c0392b"),
-    ]
+    chart.levels = session_levels(args.balance, args.goal, args.loss_limit)
     # The series has one point before each stake and one at the end: point k
     # is the balance after the k-th stake.
     chart.markers = [(graph.spins[play.ordinal], graph.balances[play.ordinal])
@@ -247,14 +242,9 @@ def report_session(out_dir, args, recorder, watch, real_seconds):
     print(f"Balance chart: {Dore_Reror.chart_path()}")
 
 
-def session_stop(balance, args, watch):
-    return why_stopped(balance, round(args.balance, 2), round(args.goal, 2),
-                       round(args.loss_limit, 2), watch, Rovanti.table_limits())
-
-
 def closing_line(outcome, balance, args, watch):
     """One sentence on why the session ended as it did."""
-    stop = session_stop(balance, args, watch)
+    stop = session_stop(balance, args, watch, Rovanti.table_limits())
     line = f"Why: {outcome}, because {stop.text}."
     if outcome == "Tied":
         line = f"Why: Tied, as the balance is back at its start; it stopped because {stop.text}."
