@@ -249,7 +249,7 @@ def closing_line(outcome, balance, args, watch):
     if outcome == "Tied":
         line = f"Why: Tied, as the balance is back at its start; it stopped because {stop.text}."
     elif outcome == "Table Limit" and stop.reason in HIDDEN_STOPS:
-        line += f' The strategy names every such stop "Table Limit".'
+        line += ' The strategy names every such stop "Table Limit".'
     return line
 
 

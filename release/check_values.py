@@ -125,7 +125,8 @@ def main(version, tag, module_dir, output):
     placeholder = "\nEXPECTED = None\n"
     if source.count(placeholder) != 1:
         sys.exit("vantor_check.py has no single 'EXPECTED = None' line to fill in")
-    filled = source.replace(placeholder, "\nEXPECTED = " + pprint.pformat(expected, width=96) + "\n")
+    filled = source.replace(placeholder,
+                            "\nEXPECTED = " + pprint.pformat(expected, width=96) + "\n")
     with open(output, "w", encoding="utf-8", newline="\n") as file:
         file.write(filled)
 
