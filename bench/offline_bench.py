@@ -56,6 +56,8 @@ CANDIDATES = [0.1, 0.2, 0.5, 1, 2, 5]
 # A table of many chips, each of whose percentages is short.
 SHORT_CANDIDATES = [round(5 + 0.05 * i, 2) for i in range(100)]
 TICK = 0.002
+# Seeds each awkward run is checked from, fast path against plain.
+IDENTITY_SEEDS = 20
 
 # The targets.
 BITS_TARGET = 0.15
@@ -70,7 +72,8 @@ AWKWARD = [
     (0.0011574074074074076, 0.11, 0.02, 1), (0.07, 333.333, 12.345, 99.999),
     (-0.1, 100, -20, -100), (0.1, -100, 20, 100), (1, -50, 20, 100.5),
     (0.1, 2.0**46, 100, 1000), (0.1, 1e15, 1e3, 1e4), (1, 2**52, 20, 1000),
-    (0.1, 100, float("nan"), 100), (0.1, float("inf"), 20, 100), (1, 100, 20.5, float("nan")), (0.1, 100, 0.0, 100),
+    (0.1, 100, float("nan"), 100), (0.1, float("inf"), 20, 100), (1, 100, 20.5, float("nan")),
+    (0.1, 100, 0.0, 100),
     (0.1, 100, 20, -0.0),
 ]
 
@@ -454,9 +457,10 @@ def main():
               f"over {len(latencies)}")
 
     failures = identity_failures(Vantor, [(name, call) for name, (call, _) in calls.items()],
-                                 seeds=20)
+                                 seeds=IDENTITY_SEEDS)
     print(f"\nIdentity with the plain path: {len(calls)} workloads, {len(AWKWARD)} awkward runs "
-          f"from 20 seeds each" + (": " + "; ".join(failures) if failures else ", all identical"))
+          f"from {IDENTITY_SEEDS} seeds each"
+          + (": " + "; ".join(failures) if failures else ", all identical"))
 
     targets = [(f"fast/bits <= {BITS_TARGET} on {name}",
                 seconds["fast"] / seconds["bits"] <= BITS_TARGET) for name, _, _, seconds in rows]

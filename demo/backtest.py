@@ -28,9 +28,10 @@ import Rovanti  # noqa: E402
 from chip_plans import to_cents  # noqa: E402
 from fast_clock import FastClock  # noqa: E402
 from host_recorder import HostRecorder  # noqa: E402
-from ladder_story import LadderWatch, why_stopped  # noqa: E402
-from run_demo import MODES, TO_ADDR, VERSION, import_built  # noqa: E402
-from svg_chart import LOST_LADDER_LEGEND, Bar, Chart, Level, render_svg  # noqa: E402
+from ladder_story import LadderWatch, session_stop  # noqa: E402
+from run_demo import (TO_ADDR, VERSION, add_session_options, import_built,  # noqa: E402
+                      whole_cents)
+from svg_chart import LOST_LADDER_LEGEND, Bar, Chart, render_svg, session_levels  # noqa: E402
 
 HISTORY = 13
 TABLE = "Recorded table"
@@ -103,7 +104,7 @@ def main(argv=None):
     report = build_report(record, args, sessions, table)
     text = report_text(report)
     write_outputs(args.out, {REPORT_FILE: text, JSON_FILE: json.dumps(report, indent=2) + "\n",
-                             CHART_FILE: render_svg(balance_chart(report, sessions))})
+                             CHART_FILE: render_svg(balance_chart(report, sessions, table))})
     print(text, end="")
     print(f"\nPlayed {len(table.spins)} spins in {seconds:.1f} s. Report, JSON and chart in "
           f"{os.path.abspath(args.out)}: {REPORT_FILE}, {JSON_FILE}, {CHART_FILE}")
@@ -112,16 +113,9 @@ def main(argv=None):
 def parse_args(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("record", metavar="RECORD", help="file of recorded results")
-    parser.add_argument("--base-unit", type=_cents, default=0.1,
+    parser.add_argument("--base-unit", type=whole_cents, default=0.1,
                         help="stake of one unit, one of the table's chips (default: %(default)s)")
-    parser.add_argument("--balance", type=_cents, default=100.0,
-                        help="starting balance of every session (default: %(default)s)")
-    parser.add_argument("--goal", type=float, default=10.0,
-                        help="profit at which a session stops (default: %(default)s)")
-    parser.add_argument("--loss-limit", type=float, default=50.0,
-                        help="largest loss a session allows (default: %(default)s)")
-    parser.add_argument("--mode", choices=MODES, default="ftw",
-                        help="High/Low mode (default: %(default)s)")
+    add_session_options(parser)
     parser.add_argument("--chips", type=_chip_list, default=Rovanti.DEFAULT_CHIPS,
                         help="the table's chips, comma-separated (default: "
                              f"{','.join(map(str, Rovanti.DEFAULT_CHIPS))})")
@@ -129,12 +123,6 @@ def parse_args(argv):
                         help="the table's stake limits to change, as KIND=AMOUNT,... (default: "
                              + ",".join(f"{k}={v}" for k, v in Rovanti.DEFAULT_LIMITS.items())
                              + ")")
-    parser.add_argument("--plan", choices=Rovanti.PLANS, default="old-way",
-                        help="how the table builds a stake: chip counts or chips and doubles "
-                             "(default: %(default)s)")
-    parser.add_argument("--casino", default="Demo_Casino",
-                        help='casino name the strategy is given; "Stake_us" pauses longer '
-                             "before each double (default: %(default)s)")
     parser.add_argument("--currency", default="EUR",
                         help="the table's currency (default: %(default)s)")
     parser.add_argument("--out", help="folder for the report, its JSON and its chart (default: "
@@ -145,16 +133,6 @@ def parse_args(argv):
     if args.out is None:
         args.out = os.path.splitext(os.path.basename(args.record))[0] + "-backtest"
     return args
-
-
-def _cents(text):
-    """An amount the table can hold: whole cents."""
-    try:
-        value = float(text)
-        to_cents(value)
-    except (ValueError, OverflowError):
-        raise argparse.ArgumentTypeError(f"{text!r} is not an amount in whole cents") from None
-    return value
 
 
 def _chip_list(text):
@@ -309,8 +287,7 @@ def _session(number, record, args, table, first, summary):
         strategy_balance = None
     else:
         outcome, strategy_balance = summary[7], summary[6]
-        stop = why_stopped(strategy_balance, start, round(args.goal, 2),
-                           round(args.loss_limit, 2), watch, Rovanti.table_limits())
+        stop = session_stop(strategy_balance, args, watch, Rovanti.table_limits())
         stopped_by, why = stop.reason, stop.text
         result = _result_of(outcome, stop.reason)
     positions = range(HISTORY + first, HISTORY + len(table.spins))
@@ -391,12 +368,17 @@ def build_report(record, args, sessions, table):
     }
 
 
+def session_spins(table, session):
+    """The table's spins of one session."""
+    return table.spins[session.first - HISTORY - 1:session.last - HISTORY]
+
+
 def _worst_drawdown(sessions, table):
     """The largest fall of the running net result from its high before, spin by spin."""
     offset, peak, worst, trough = 0, 0, 0, None
     for session in sessions:
         start = to_cents(session.start_balance)
-        for spin in table.spins[session.first - HISTORY - 1:session.last - HISTORY]:
+        for spin in session_spins(table, session):
             running = offset + spin.balance - start
             peak = max(peak, running)
             if peak - running > worst:
@@ -454,10 +436,9 @@ def report_text(report):
     return "\n".join(lines) + "\n"
 
 
-def balance_chart(report, sessions):
+def balance_chart(report, sessions, table):
     """Each session's balance, or for a long record one bar a session."""
     s, t = report["settings"], report["totals"]
-    table = Rovanti.current_table()
     start = round(s["balance"], 2)
     chart = Chart(
         title=f"Backtest of {os.path.basename(report['record'])} at {s['casino']}: "
@@ -466,12 +447,8 @@ def balance_chart(report, sessions):
                  f"table limit, {t['tied']} tied, {t['unfinished']} unfinished; base unit "
                  f"{s['base_unit']}, mode {s['mode']}",
         x_label="result in the record", currency=s["currency"], stretches=[],
-        levels=[Level(start + s["goal"], f"goal {start + s['goal']:.2f}", "#1e8449"),
-                Level(start, f"start {start:.2f}", "gray"),
-                Level(start - s["loss_limit"], f"loss limit {start - s['loss_limit']:.2f}",
-                      "#c0392b")])
-    balances = [[spin.balance / 100 for spin in
-                 table.spins[session.first - HISTORY - 1:session.last - HISTORY]]
+        levels=session_levels(s["balance"], s["goal"], s["loss_limit"]))
+    balances = [[spin.balance / 100 for spin in session_spins(table, session)]
                 for session in sessions]
     if len(sessions) > DETAILED_SESSIONS:
         chart.bars = [Bar(session.first, min(start, *spins), max(start, *spins), spins[-1],

@@ -160,3 +160,9 @@ def why_stopped(balance, start, goal, loss_limit, watch, limits):
         return Stop("loss limit", f"{next_text}, would have taken the balance from "
                                   f"{balance:.2f} to {balance - stake:.2f}, below {floor_text}")
     return Stop("not placed", f"{next_text}, could not be placed")
+
+
+def session_stop(balance, settings, watch, limits):
+    """Why a session with these settings (balance, goal, loss_limit) stopped at `balance`."""
+    return why_stopped(balance, round(settings.balance, 2), round(settings.goal, 2),
+                       round(settings.loss_limit, 2), watch, limits)

@@ -24,9 +24,10 @@ sys.path.insert(0, DEMO_DIR)
 import Dore_Reror  # noqa: E402
 import Rovanti  # noqa: E402
 import fast_clock  # noqa: E402
+from chip_plans import to_cents  # noqa: E402
 from host_recorder import HostRecorder  # noqa: E402
-from ladder_story import LadderWatch, spin_line, why_stopped  # noqa: E402
-from svg_chart import LOST_LADDER_LEGEND, Level  # noqa: E402
+from ladder_story import LadderWatch, session_stop, spin_line  # noqa: E402
+from svg_chart import LOST_LADDER_LEGEND, session_levels  # noqa: E402
 
 SECTIONS = ("form", "offline", "live", "page")
 MODES = ("ftw", "fixed-high", "fixed-low")
@@ -62,21 +63,9 @@ def parse_args(argv):
     parser.add_argument("--base-unit", type=float,
                         help="stake of one unit, one of the table's chips "
                              "(default: the offline evaluation's pick, else the smallest chip)")
-    parser.add_argument("--balance", type=float, default=100.0,
-                        help="starting balance (default: %(default)s)")
-    parser.add_argument("--goal", type=float, default=10.0,
-                        help="profit at which to stop (default: %(default)s)")
-    parser.add_argument("--loss-limit", type=float, default=50.0,
-                        help="largest loss allowed (default: %(default)s)")
-    parser.add_argument("--mode", choices=MODES, default="ftw",
-                        help="High/Low mode (default: %(default)s)")
+    add_session_options(parser)
     parser.add_argument("--seed", type=int, default=7,
                         help="seed of the wheel and the simulator (default: %(default)s)")
-    parser.add_argument("--casino", default="Demo_Casino",
-                        help="casino name the host is given (default: %(default)s)")
-    parser.add_argument("--plan", choices=Rovanti.PLANS, default="old-way",
-                        help="how the table builds a stake: chip counts or chips and doubles "
-                             "(default: %(default)s)")
     parser.add_argument("--out", help="output folder (default: a new temporary folder)")
     parser.add_argument("--sections", type=_section_list, default=SECTIONS,
                         help=f"comma-separated sections to run, of {','.join(SECTIONS)} "
@@ -85,6 +74,34 @@ def parse_args(argv):
     if args.base_unit is not None and args.base_unit not in Rovanti.DEFAULT_CHIPS:
         parser.error(f"--base-unit must be one of the table's chips {Rovanti.DEFAULT_CHIPS}")
     return args
+
+
+def add_session_options(parser):
+    """The options of a session at the table, as the demo and the backtest take them."""
+    parser.add_argument("--balance", type=whole_cents, default=100.0,
+                        help="starting balance of a session (default: %(default)s)")
+    parser.add_argument("--goal", type=float, default=10.0,
+                        help="profit at which a session stops (default: %(default)s)")
+    parser.add_argument("--loss-limit", type=float, default=50.0,
+                        help="largest loss a session allows (default: %(default)s)")
+    parser.add_argument("--mode", choices=MODES, default="ftw",
+                        help="High/Low mode (default: %(default)s)")
+    parser.add_argument("--casino", default="Demo_Casino",
+                        help='casino name the strategy is given; "Stake_us" pauses longer '
+                             "before each double (default: %(default)s)")
+    parser.add_argument("--plan", choices=Rovanti.PLANS, default="old-way",
+                        help="how the table builds a stake: chip counts or chips and doubles "
+                             "(default: %(default)s)")
+
+
+def whole_cents(text):
+    """An amount the table can hold: whole cents."""
+    try:
+        value = float(text)
+        to_cents(value)
+    except (ValueError, OverflowError):
+        raise argparse.ArgumentTypeError(f"{text!r} is not an amount in whole cents") from None
+    return value
 
 
 def _section_list(text):
@@ -181,10 +198,9 @@ def print_spins(watch, spins):
 
 def annotate_chart(chart, graph, args, base_unit, recorder, watch):
     """The session's context on the host's balance chart: table, outcome, limits, lost ladders."""
-    start, goal, loss_limit = (round(value, 2) for value in (args.balance, args.goal,
-                                                               args.loss_limit))
+    start = round(args.balance, 2)
     outcome, balance = recorder.summary[7], recorder.summary[6]
-    stop = session_stop(balance, args, watch)
+    stop = session_stop(balance, args, watch, Rovanti.table_limits())
     chart.title = f"Vantor at {args.casino} / {TABLE}: {outcome}"
     if outcome in ("Table Limit", "Tied") and stop.reason in HIDDEN_STOPS:
         chart.title += f" ({HIDDEN_STOPS[stop.reason]})"
@@ -193,11 +209,7 @@ def annotate_chart(chart, graph, args, base_unit, recorder, watch):
                       f"stakes, {plural(watch.lost_ladders, 'lost ladder')}, net {net:+.2f} "
                       f"{CURRENCY}")
     chart.currency = CURRENCY
-    chart.levels = [
-        Level(start + goal, f"goal {start + goal:.2f}", "#1e8449"),
-        Level(start, f"start {start:.2f}", "gray"),
-        Level(start - loss_limit, f"loss limit {start - loss_limit:.2f}", "#c0392b"),
-    ]
+    chart.levels = session_levels(args.balance, args.goal, args.loss_limit)
     # The series has one point before each stake and one at the end: point k
     # is the balance after the k-th stake.
     chart.markers = [(graph.spins[play.ordinal], graph.balances[play.ordinal])
@@ -230,19 +242,14 @@ def report_session(out_dir, args, recorder, watch, real_seconds):
     print(f"Balance chart: {Dore_Reror.chart_path()}")
 
 
-def session_stop(balance, args, watch):
-    return why_stopped(balance, round(args.balance, 2), round(args.goal, 2),
-                       round(args.loss_limit, 2), watch, Rovanti.table_limits())
-
-
 def closing_line(outcome, balance, args, watch):
     """One sentence on why the session ended as it did."""
-    stop = session_stop(balance, args, watch)
+    stop = session_stop(balance, args, watch, Rovanti.table_limits())
     line = f"Why: {outcome}, because {stop.text}."
     if outcome == "Tied":
         line = f"Why: Tied, as the balance is back at its start; it stopped because {stop.text}."
     elif outcome == "Table Limit" and stop.reason in HIDDEN_STOPS:
-        line += f' The strategy names every such stop "Table Limit".'
+        line += ' The strategy names every such stop "Table Limit".'
     return line
 
 

@@ -36,6 +36,14 @@ class Level:
     dash: str = "6 4"
 
 
+def session_levels(balance, goal, loss_limit):
+    """A session's goal, start and loss limit, at the cents the strategy rounds them to."""
+    start, goal, loss_limit = (round(value, 2) for value in (balance, goal, loss_limit))
+    return [Level(start + goal, f"goal {start + goal:.2f}", "#1e8449"),
+            Level(start, f"start {start:.2f}", "gray"),
+            Level(start - loss_limit, f"loss limit {start - loss_limit:.2f}", "#c0392b")]
+
+
 @dataclass
 class Bar:
     """A session at x: a line from its lowest to its highest balance, a dot at its end."""

@@ -92,9 +92,7 @@ def offline_values():
 def installed_texts(module_dir):
     """The check's page and script after the built installer's import over them."""
     with tempfile.TemporaryDirectory() as folder:
-        for name, text in [("index.html", vantor_check.PAGE), ("scripts.js", vantor_check.SCRIPT)]:
-            with open(os.path.join(folder, name), "w") as file:
-                file.write(text)
+        vantor_check.write_page(folder)
         code = f"import sys; sys._MEIPASS = {folder!r}; import Add_strategy_Vantor"
         result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                                 env=dict(os.environ, PYTHONPATH=module_dir))
@@ -125,7 +123,8 @@ def main(version, tag, module_dir, output):
     placeholder = "\nEXPECTED = None\n"
     if source.count(placeholder) != 1:
         sys.exit("vantor_check.py has no single 'EXPECTED = None' line to fill in")
-    filled = source.replace(placeholder, "\nEXPECTED = " + pprint.pformat(expected, width=96) + "\n")
+    filled = source.replace(placeholder,
+                            "\nEXPECTED = " + pprint.pformat(expected, width=96) + "\n")
     with open(output, "w", encoding="utf-8", newline="\n") as file:
         file.write(filled)
 

@@ -286,11 +286,16 @@ def check_session(table):
     return True, "3 stakes (High, dozen 3, sixline 25-30), balance 100 to 103, reported as Won"
 
 
+def write_page(folder):
+    """The check's settings page and its script, written into `folder` for the installer."""
+    for name, text in [("index.html", PAGE), ("scripts.js", SCRIPT)]:
+        with open(os.path.join(folder, name), "w") as file:
+            file.write(text)
+
+
 def check_installer(table):
     with tempfile.TemporaryDirectory() as folder:
-        for name, text in [("index.html", PAGE), ("scripts.js", SCRIPT)]:
-            with open(os.path.join(folder, name), "w") as file:
-                file.write(text)
+        write_page(folder)
         sys._MEIPASS = folder
         printed = io.StringIO()
         try:

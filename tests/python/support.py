@@ -1,6 +1,7 @@
 """Shared fixtures of the behaviour tests: where the built modules are, fresh
 interpreters for import-time behaviour, and a host that records every call."""
 import contextlib
+import gc
 import io
 import os
 import shutil
@@ -25,6 +26,32 @@ def run_python(code, *, path=(MODULE_DIR, FAKES_DIR), cwd=None, env=None, timeou
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)],
                           capture_output=True, text=True, cwd=cwd, env=environment,
                           timeout=timeout)
+
+
+def blocks_kept(batch, batches):
+    """The interpreter's allocated blocks each of `batches` calls of `batch` leaves."""
+    kept = []
+    for _ in range(batches):
+        gc.collect()
+        before = sys.getallocatedblocks()
+        batch()
+        gc.collect()
+        kept.append(sys.getallocatedblocks() - before)
+    return kept
+
+
+def option_helps(help_output):
+    """Each --option of an argparse --help output, with its help on one line."""
+    listing = help_output[help_output.index("\noptions:"):].splitlines()[1:]
+    helps, option = {}, None
+    for line in listing:
+        if line.startswith("  -"):
+            option, *words = line.split()
+            helps[option] = words
+        elif option is not None:
+            helps[option] += line.split()
+    return {option: " ".join(words) for option, words in helps.items()
+            if option.startswith("--")}
 
 
 def import_installer():

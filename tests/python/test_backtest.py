@@ -66,6 +66,9 @@ class SessionsTest(unittest.TestCase):
         self.assertEqual((totals["won"], totals["lost"], totals["unfinished"], totals["net"]),
                          (1, 1, 0, -1.0))
         self.assertEqual(totals["strategy_table_mismatches"], 0)
+        # The second session's fall counts from the first one's gain: from
+        # +1.00 at result 16 down to -1.00 at result 20.
+        self.assertEqual((totals["worst_drawdown"], totals["worst_drawdown_at"]), (2.0, 20))
         self.assertEqual(len(table.spins), len(won + lost))
 
     def test_each_stop_is_told_apart(self):
@@ -208,18 +211,11 @@ class CommandTest(unittest.TestCase):
             self.assertEqual(os.listdir(folder), [])
 
     def test_help_shows_every_default(self):
-        done = self.run_backtest("--help")
-        listing = done.stdout[done.stdout.index("\noptions:"):]
-        options = [line.split()[0] for line in listing.splitlines()
-                   if line.lstrip().startswith("--")]
-        help_text = " ".join(listing.split())
-        self.assertEqual(len(options), 11)
-        for option, following in zip(options, options[1:] + [None]):
+        helps = support.option_helps(self.run_backtest("--help").stdout)
+        self.assertEqual(len(helps), 11)
+        for option, text in helps.items():
             with self.subTest(option):
-                section = help_text[help_text.index(option + " "):]
-                if following:
-                    section = section[:section.index(following + " ")]
-                self.assertIn("(default: ", section)
+                self.assertIn("(default: ", text)
 
 
 class OutputTest(unittest.TestCase):

@@ -13,7 +13,9 @@ import support
 DEMO_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo")
 sys.path.insert(0, DEMO_DIR)
 
+import ladder_story  # noqa: E402
 import svg_chart  # noqa: E402
+from casino_table import Spin  # noqa: E402
 
 RUN_DEMO = os.path.join(DEMO_DIR, "run_demo.py")
 SVG = "{http://www.w3.org/2000/svg}"
@@ -21,10 +23,14 @@ SPIN = re.compile(r"spin +(\d+) .*stake +([\d.]+) .*balance +([\d.]+) +(won|lost
                   r"(?:  \| (.*))?$")
 
 
-def run_demo(*arguments):
+def run_demo_process(*arguments):
     environment = dict(os.environ, PYTHONPATH=support.MODULE_DIR)
-    done = subprocess.run([sys.executable, RUN_DEMO, *arguments], capture_output=True,
+    return subprocess.run([sys.executable, RUN_DEMO, *arguments], capture_output=True,
                           text=True, env=environment, timeout=300)
+
+
+def run_demo(*arguments):
+    done = run_demo_process(*arguments)
     if done.returncode:
         raise AssertionError(done.stderr)
     return done.stdout
@@ -88,14 +94,78 @@ class SessionStoryTest(unittest.TestCase):
         self.assertLess(last_x, float(axis.get("x2")) - 10)
 
 
+def after_a_lost_ladder(win_balance):
+    """The ladder of a session from 100.00 at unit 1.00 that loses a whole
+    ladder (the stakes go up five times), then wins, ending at `win_balance`."""
+    kind_of_step = {step: kind for kind, step in ladder_story.STEP_OF_KIND.items()}
+    watch = ladder_story.LadderWatch(1, 100)
+    balance = 10000
+    while not watch.lost_ladders:
+        stake = ladder_story.to_cents(watch.next_stake())
+        balance -= stake
+        watch.follow(Spin(len(watch.plays), 0, {(kind_of_step[watch.stage],): stake}, 0,
+                          balance))
+    stake = ladder_story.to_cents(watch.next_stake())
+    watch.follow(Spin(len(watch.plays), 8, {(kind_of_step[watch.stage],): stake}, 2 * stake,
+                      round(win_balance * 100)))
+    return watch
+
+
+class WhyStoppedTest(unittest.TestCase):
+    def test_each_stop_at_its_edge_and_a_cent_either_side(self):
+        # A session from 100.00 with goal 10.00 and loss limit 50.00: the goal
+        # at 110.00, the floor at 50.00, the next stake 1.00 on an even chance
+        # (5.00 after a lost ladder, until a win reaches the peak of 100.00).
+        fresh = ladder_story.LadderWatch(1, 100)
+        cases = [
+            # what, balance, even-chance limit, watch, (reason, words of its text)
+            ("goal", 110.0, 1000, fresh, ("goal", "reached the goal")),
+            ("goal", 109.99, 1000, fresh, ("not placed", "could not be placed")),
+            ("goal", 110.01, 1000, fresh, ("goal", "reached the goal")),
+            ("floor", 50.0, 1000, fresh, ("loss limit", "would have taken")),
+            ("floor", 49.99, 1000, fresh, ("loss limit", "fell below")),
+            ("floor", 50.01, 1000, fresh, ("loss limit", "would have taken")),
+            ("next stake to the floor", 51.0, 1000, fresh, ("not placed", "could not")),
+            ("next stake to the floor", 50.99, 1000, fresh, ("loss limit", "would have taken")),
+            ("next stake to the floor", 51.01, 1000, fresh, ("not placed", "could not")),
+            ("table limit", 100.0, 1, fresh, ("not placed", "could not be placed")),
+            ("table limit", 100.0, 0.99, fresh, ("table limit", "is over the table's")),
+            ("table limit", 100.0, 1.01, fresh, ("not placed", "could not be placed")),
+            ("win at the peak", 100.0, 2, after_a_lost_ladder(100.0), ("not placed", "1.00")),
+            ("win at the peak", 100.0, 2, after_a_lost_ladder(99.99), ("table limit", "5.00")),
+            ("win at the peak", 100.0, 2, after_a_lost_ladder(100.01), ("not placed", "1.00")),
+        ]
+        for what, balance, limit, watch, (reason, words) in cases:
+            with self.subTest(what, balance=balance, limit=limit,
+                              peak_win=watch.plays[-1].spin.balance if watch.plays else None):
+                stop = ladder_story.why_stopped(balance, 100.0, 10.0, 50.0, watch,
+                                                {"even_chance": limit})
+                self.assertEqual(stop.reason, reason, stop.text)
+                self.assertIn(words, stop.text)
+
+
 class OptionsTest(unittest.TestCase):
     def test_help_shows_the_defaults(self):
-        listing = run_demo("--help").split("\noptions:")[1]
-        for option in ("--balance", "--goal", "--loss-limit", "--mode", "--seed", "--casino",
-                       "--plan", "--out", "--sections", "--base-unit"):
+        helps = support.option_helps(run_demo("--help"))
+        self.assertEqual(len(helps), 10)
+        for option, text in helps.items():
             with self.subTest(option):
-                section = " ".join(listing.split(option + " ", 1)[1].split("\n  -")[0].split())
-                self.assertIn("(default: ", section)
+                self.assertIn("(default: ", text)
+
+    def test_bad_options_are_refused_before_anything_runs(self):
+        cases = [
+            # options, the error argparse reports
+            (["--balance", "100.005"], "argument --balance: '100.005' is not an amount in "
+                                       "whole cents"),
+            (["--base-unit", "0.3"], "--base-unit must be one of the table's chips"),
+        ]
+        for options, error in cases:
+            with self.subTest(options=options):
+                done = run_demo_process("--sections", "live", *options)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, "")
+                self.assertIn(f"run_demo.py: error: {error}", done.stderr)
+                self.assertNotIn("Traceback", done.stderr)
 
     def test_the_unit_played_is_scored_too(self):
         with tempfile.TemporaryDirectory() as folder:

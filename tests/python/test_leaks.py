@@ -8,7 +8,6 @@ then, so what it finds is ours."""
 import contextlib
 import ctypes
 import fractions
-import gc
 import io
 import json
 import os
@@ -159,13 +158,7 @@ class BlocksTest(unittest.TestCase):
                 # The interpreter's caches fill in the first batch and keep a
                 # few blocks in any later one; a leak on the call's path keeps
                 # one a call, in every batch.
-                kept = []
-                for _ in range(BATCHES):
-                    gc.collect()
-                    before = sys.getallocatedblocks()
-                    repeat(call)
-                    gc.collect()
-                    kept.append(sys.getallocatedblocks() - before)
+                kept = support.blocks_kept(lambda: repeat(call), BATCHES)
                 self.assertLessEqual(min(kept), CALLS // 20, kept)
 
     def test_strategy_module(self):

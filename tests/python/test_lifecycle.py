@@ -2,7 +2,6 @@
 and a module ends with the interpreter that created it, which frees it for
 the next. (tests/embedding has a host that finalizes the main interpreter
 and starts it again.)"""
-import gc
 import importlib
 import sys
 import tempfile
@@ -22,15 +21,11 @@ class RepeatedImportTest(unittest.TestCase):
         installer = support.import_installer()
         for module in [Vantor, installer]:
             with self.subTest(module.__name__):
-                kept = []
-                for _ in range(8):
-                    gc.collect()
-                    before = sys.getallocatedblocks()
+                def reimport(module=module):
                     for _ in range(1000):
                         del sys.modules[module.__name__]
                         self.assertIs(importlib.import_module(module.__name__), module)
-                    gc.collect()
-                    kept.append(sys.getallocatedblocks() - before)
+                kept = support.blocks_kept(reimport, 8)
                 self.assertLessEqual(min(kept), 10, kept)
 
 

@@ -147,17 +147,21 @@ class SimulatorTest(unittest.TestCase):
                             Vantor.Vantor_Simulator(unit, room * unit, 1000, room * unit), "no")
                     self.assertEqual(len(wheel.calls), spins)
 
+    def assert_plays_as_reference(self, args, draws):
+        """The module and the reference play `args` on the same scripted wheel alike."""
+        played = ScriptedWheel(draws)
+        with mock.patch.object(Vantor, "random", played):
+            result = Vantor.Vantor_Simulator(*args)
+        expected = ScriptedWheel(draws)
+        with mock.patch.object(Vantor, "random", expected):
+            self.assertEqual(result, reference_simulator(*args))
+        self.assertEqual(played.calls, expected.calls)
+
     def test_a_hit_after_27_misses_pays_the_first_step(self):
         draws = [0] * 27 + [8] + [0] * 30 + [11] * 5 + [0] * 100
         for args in [(1, 20000, 20000, 20000), (0.1, 2000, 2000, 2000)]:
             with self.subTest(args=args):
-                played = ScriptedWheel(draws)
-                with mock.patch.object(Vantor, "random", played):
-                    result = Vantor.Vantor_Simulator(*args)
-                expected = ScriptedWheel(draws)
-                with mock.patch.object(Vantor, "random", expected):
-                    self.assertEqual(result, reference_simulator(*args))
-                self.assertEqual(played.calls, expected.calls)
+                self.assert_plays_as_reference(args, draws)
 
     def test_payouts_group_as_in_python(self):
         # 36 * base_unit * prog[index] is (36 * base_unit) * prog[index]. With
@@ -177,13 +181,7 @@ class SimulatorTest(unittest.TestCase):
                 args = (unit, start, goal, sum(bets) + 0.05)
                 draws = [0] * step + [8] + [0] * 100
                 with self.subTest(args=args):
-                    played = ScriptedWheel(draws)
-                    with mock.patch.object(Vantor, "random", played):
-                        result = Vantor.Vantor_Simulator(*args)
-                    expected = ScriptedWheel(draws)
-                    with mock.patch.object(Vantor, "random", expected):
-                        self.assertEqual(result, reference_simulator(*args))
-                    self.assertEqual(played.calls, expected.calls)
+                    self.assert_plays_as_reference(args, draws)
 
     def test_float_zeros_play_as_in_python(self):
         # A zero goal is reached at once and a zero loss limit stops at once,

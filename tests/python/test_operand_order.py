@@ -8,6 +8,7 @@ import unittest
 import support  # noqa: F401  (puts the built module on the path)
 import Vantor
 from session_fixtures import Table, outcome, play
+from test_offline_simulator import reference_simulator as simulator_reference
 
 
 class Logged:
@@ -122,37 +123,6 @@ def session_reference(base_unit, initial_balance, goal, max_loss, staked, limit)
     if balance == initial_balance:
         return "Tied"
     return "Table Limit"
-
-
-WINNING_NUMBERS = (8, 11, 17, 20, 27, 30, 31, 34)
-PROGRESSION = [1, 1, 1, 1, 2, 2, 3, 4, 5, 6, 8, 10, 13, 17, 22, 29, 37, 48, 62, 80, 104, 134,
-               173, 224, 290, 375, 485]
-
-
-def simulator_reference(base_unit, initial_balance, goal, max_loss):
-    """One offline run as the contract's code makes it."""
-    initial_balance = round(initial_balance, 2)
-    balance = initial_balance
-    max_loss = round(max_loss, 2)
-    goal = round(goal, 2)
-    index = 0
-    bet_amount = round(8 * base_unit * PROGRESSION[index], 2)
-    while balance - bet_amount >= initial_balance - max_loss and balance < initial_balance + goal:
-        balance = balance - round(bet_amount, 2)
-        balance = round(balance, 2)
-        result = random.randint(0, 36)
-        if result in WINNING_NUMBERS:
-            balance = balance + 36 * base_unit * PROGRESSION[index]
-            balance = round(balance, 2)
-            index = 0
-        else:
-            index = index + 1
-        bet_amount = round(8 * base_unit * PROGRESSION[index], 2)
-    if balance >= initial_balance + goal:
-        return "yes"
-    if balance - bet_amount < initial_balance - max_loss:
-        return "no"
-    return None
 
 
 class SessionOrderTest(unittest.TestCase):

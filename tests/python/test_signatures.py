@@ -43,6 +43,10 @@ SIGNATURES = [
 
 class SignatureTest(unittest.TestCase):
     def test_all_eleven_functions_have_the_contract_signature(self):
+        # Every function either module has is in the table, and nothing else.
+        functions = {(module, name) for module in (Vantor, installer)
+                     for name, value in vars(module).items() if inspect.isbuiltin(value)}
+        self.assertEqual({(module, name) for module, name, _ in SIGNATURES}, functions)
         self.assertEqual(len(SIGNATURES), 11)
         for module, name, expected in SIGNATURES:
             with self.subTest(name):

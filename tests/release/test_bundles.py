@@ -101,7 +101,7 @@ class NativeCheckTest(unittest.TestCase):
     def test_passes_on_this_interpreter(self):
         status, lines, verdict = run_check(self.folder)
         self.assertEqual((status, list(lines)), (0, CHECKS), verdict)
-        for name, line in lines.items():
+        for line in lines.values():
             self.assertTrue(line.startswith("PASS"), line)
         self.assertTrue(verdict.startswith("Verdict: OK, all 6 checks passed"), verdict)
 
