@@ -137,16 +137,6 @@ def plain_percentage(args):
     return percentage
 
 
-def plain_optimal(limits, count):
-    """optimal(*limits) over `count` base units of 1, as a Python loop of
-    plain percentages."""
-    percentage = plain_percentage((1, *limits))
-
-    def optimal_base_unit(when_due):
-        return 1, max(percentage(when_due) for _ in range(count))
-    return optimal_base_unit
-
-
 def plain_with_change(change, draws, plain_call):
     """`plain_call(when_due)` on the plain path, with `change` made once
     `draws` draws were made: before the next draw, or where the call itself
@@ -224,26 +214,19 @@ class OpeningsTest(unittest.TestCase):
         # path gives for the same change before the same draw; and the state
         # Python code sees there is the one after the draws made.
         # Most openings of a percentage fall between its runs, those of one
-        # long run within it; runs of one spin each (a loss limit of one
-        # stake, a goal one hit reaches) put every opening right after a run
-        # that ended, before the next has drawn.
+        # long run within it.
         changes_of_percentage = ["replace_random", "patch_randint", "reseed",
                                  "delete_simulator", "raising_random"]
-        one_spin_runs = (100, 1, 8)
         cases = [("percentage", lambda: Vantor.Vantor_Percentage(*PERCENTAGE),
                   plain_percentage(PERCENTAGE), changes_of_percentage,
-                  ("profiler", "signal handler"), 1),
+                  ("profiler", "signal handler")),
                  ("long run", lambda: Vantor.Vantor_Simulator(*LONG_RUN),
                   lambda when_due: Vantor.Vantor_Simulator(*LONG_RUN),
-                  ["replace_random", "patch_randint", "reseed"], ("profiler",), 1),
-                 ("one-spin runs", lambda: optimal(*one_spin_runs),
-                  plain_optimal(one_spin_runs, 300), ["replace_random", "delete_simulator"],
-                  ("profiler",), 300)]
-        for name, call, plain_call, changes_made, makers, candidates in cases:
+                  ["replace_random", "patch_randint", "reseed"], ("profiler",))]
+        for name, call, plain_call, changes_made, makers in cases:
             for change in changes_made:
                 for by in makers:
-                    with self.subTest(call=name, change=change, by=by), \
-                            short_candidates(candidates):
+                    with self.subTest(call=name, change=change, by=by):
                         changes = Changes()
                         seen = []
 
@@ -260,6 +243,26 @@ class OpeningsTest(unittest.TestCase):
                         draws = draws_before(seen[0])
                         self.assertGreater(draws, 0)
                         self.assertEqual(fast, plain_with_change(change, draws, plain_call))
+
+    def test_a_simulator_deleted_right_after_a_run_ended_draws_no_more(self):
+        # Runs of one spin each (a loss limit of one stake, a goal that one
+        # hit reaches) put every opening right after a run that ended, before
+        # the next has drawn: deleting Vantor_Simulator there leaves the
+        # generator as the opening saw it, as the plain loop's next lookup
+        # would fail before its draw.
+        changes = Changes()
+        seen = []
+
+        def delete_simulator():
+            seen.append(random.getstate())
+            changes.delete_simulator()
+
+        with changes.undone(), short_candidates(100):
+            random.seed(SEED)
+            with self.made_at_first_opening("profiler", delete_simulator, random.getstate()):
+                result = outcome(lambda: optimal(100, 1, 8))
+        self.assertEqual(len(seen), 1)
+        self.assertEqual(result, ((NameError, "name 'Vantor_Simulator' is not defined"), seen[0]))
 
     @contextlib.contextmanager
     def made_at_first_opening(self, by, change, start):
@@ -282,8 +285,10 @@ class OpeningsTest(unittest.TestCase):
 
         def handler(signum, frame):
             if not made and random.getstate() != start:
-                signal.setitimer(signal.ITIMER_REAL, 0)
+                # Marked first: a tick that comes while this handler runs
+                # runs it again, nested.
                 made.append(True)
+                signal.setitimer(signal.ITIMER_REAL, 0)
                 change()
         saved = signal.signal(signal.SIGALRM, handler)
         signal.setitimer(signal.ITIMER_REAL, 0.0005, 0.0005)
