@@ -9,9 +9,10 @@
 namespace py {
 
 // Runs `body` and returns its result as a new reference, or NULL with the
-// interpreter's error indicator set.
+// interpreter's error indicator set. Not noexcept: the unwinding of a thread
+// that the finalizing interpreter ends (see holds_interpreter) passes through.
 template <class Body>
-PyObject* guarded(Body&& body) noexcept {
+PyObject* guarded(Body&& body) {
     try {
         return body().release();
     } catch (const error_already_set&) {
@@ -26,7 +27,7 @@ PyObject* guarded(Body&& body) noexcept {
 
 // The same for module slots, which report failure as -1.
 template <class Body>
-int guarded_status(Body&& body) noexcept {
+int guarded_status(Body&& body) {
     try {
         body();
         return 0;
