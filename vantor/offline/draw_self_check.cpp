@@ -12,16 +12,12 @@ namespace {
 constexpr long long check_seed = 20241224;
 constexpr int check_draws = 1000;
 
-bool same_state(const core::mt_state& a, const core::mt_state& b) {
-    return a.words == b.words && a.index == b.index;
-}
-
 bool draws_alike(const shared_generator& found) {
     const py::object type =
         py::object::borrow(reinterpret_cast<PyObject*>(Py_TYPE(found.instance().get())));
     const shared_generator own = found.on(py::call(type, py::from_long(check_seed)));
     // On the heap: the calls below run Python code, which may call us again.
-    const auto native = std::make_unique<core::pocket_draws>(own.read_state());
+    const std::unique_ptr<core::pocket_draws> native = own.draws();
     const py::object randint = py::getattr(own.instance(), "randint");
     const py::object low = py::from_long(0);
     const py::object high = py::from_long(36);
@@ -36,7 +32,7 @@ bool draws_alike(const shared_generator& found) {
             return false;
         }
     }
-    return same_state(own.read_state(), native->state());
+    return own.has_state_of(*native);
 }
 
 }  // namespace

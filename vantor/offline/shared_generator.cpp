@@ -239,6 +239,16 @@ core::mt_state shared_generator::read_state() const {
     return native;
 }
 
+std::unique_ptr<core::pocket_draws> shared_generator::draws() const {
+    return std::make_unique<core::pocket_draws>(read_state());
+}
+
+bool shared_generator::has_state_of(const core::pocket_draws& draws) const {
+    const core::mt_state own = read_state();
+    const core::mt_state drawn = draws.state();
+    return own.words == drawn.words && own.index == drawn.index;
+}
+
 void shared_generator::write_state(const core::mt_state& state) const {
     const py::object values = py::object::steal(PyTuple_New(state_words + 1));
     for (std::size_t i = 0; i <= state_words; ++i) {

@@ -4,6 +4,7 @@
 
 #include "common/py/module_globals.hpp"
 #include "vantor/core/mersenne_twister.hpp"
+#include "vantor/core/pocket_draws.hpp"
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,10 @@ public:
           setstate_(std::move(setstate)) {}
 
     core::mt_state read_state() const;
+    // Native draws from the generator's state, and whether its state is
+    // theirs, with the state-sized values kept off the caller's frame.
+    std::unique_ptr<core::pocket_draws> draws() const;
+    bool has_state_of(const core::pocket_draws& draws) const;
     // Builds the whole state first: a failure leaves the generator as it was.
     void write_state(const core::mt_state& state) const;
 
