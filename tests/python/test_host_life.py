@@ -49,6 +49,11 @@ def work():
     while True:
         Vantor.Vantor_Percentage(1, 100, 10, 100, "u", True)
 """,
+    "simulator": """
+import Vantor
+def work():
+    Vantor.Vantor_Simulator(0, 100, 10, 100)
+""",
     "simulator through randint": """
 import random, types
 import Vantor
@@ -72,6 +77,7 @@ with open(page, "w") as file:
 def work():
     while True:
         Add_strategy_Vantor.add_code_after_line(page, "code\\n", "anchor")
+        Add_strategy_Vantor.delete_blocks_from_js_file(page, ["code"])
 """,
     "settings reader": """
 import os, tempfile
