@@ -99,7 +99,7 @@ sys.path.insert(0, {tests!r})
 thread = threading.Thread(target=work, daemon=True)
 thread.start()
 time.sleep(random.uniform(0.002, 0.04))
-print("exiting")
+print("exiting", file=sys.stderr)
 """
 
 RUNS = 20
@@ -116,7 +116,8 @@ class ExitWithCallsInFlightTest(unittest.TestCase):
             children = list(pool.map(lambda run: support.run_python(run[1]), runs))
         failures = {}
         for (name, _), child in zip(runs, children):
-            if child.returncode != 0 or "exiting" not in child.stdout.split("\n") or child.stderr:
+            # The offline evaluations print to stdout from their thread.
+            if child.returncode != 0 or child.stderr != "exiting\n":
                 failures.setdefault(name, []).append((child.returncode, child.stderr[-300:]))
         self.assertEqual({name: len(failed) for name, failed in failures.items()}, {}, failures)
 
