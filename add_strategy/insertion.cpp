@@ -4,6 +4,7 @@
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
 #include "common/py/call.hpp"
+#include "common/py/module_state.hpp"
 #include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
 

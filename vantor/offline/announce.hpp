@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/py/call.hpp"
+#include "common/py/module_state.hpp"
 
 namespace vantor::offline {
 

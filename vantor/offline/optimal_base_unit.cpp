@@ -29,8 +29,8 @@ py::object percentage_of(py::handle module, const search_arguments& given, py::h
 
 }  // namespace
 
-py::object optimal_base_unit(py::handle module, const search_arguments& given,
-                             const own_functions& own) {
+py::object optimal_base_unit(py::handle module, evaluation_state& state,
+                             const search_arguments& given, const own_functions& own) {
     announce("Please wait while calculating the optimal base unit ...");
     const py::object percentages = py::new_list();
     const py::object base_units =
@@ -39,7 +39,7 @@ py::object optimal_base_unit(py::handle module, const search_arguments& given,
     const py::object candidates = py::iterate(base_units);
     // One wheel for all candidates, so that its openings come as often over
     // many short percentages as over one long one.
-    native_section(module, [&](wheel& spins) {
+    native_section(module, state, [&](wheel& spins) {
         for (;;) {
             // The host's candidates and their comparisons may run Python code.
             spins.leave();
