@@ -84,4 +84,8 @@ inline object import(const char* name) {
     return call(importer, module_name);
 }
 
+// `print(message)` through the module's builtins, so that it goes wherever
+// sys.stdout goes.
+inline void print(handle message) { call(builtin("print"), message); }
+
 }  // namespace py

@@ -1,10 +1,10 @@
 #include "vantor/offline/optimal_base_unit.hpp"
 
 #include "common/py/module_globals.hpp"
+#include "common/py/module_state.hpp"
 #include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
 #include "vantor/host/rovanti.hpp"
-#include "vantor/offline/announce.hpp"
 
 namespace vantor::offline {
 namespace {
@@ -31,7 +31,7 @@ py::object percentage_of(py::handle module, const search_arguments& given, py::h
 
 py::object optimal_base_unit(py::handle module, evaluation_state& state,
                              const search_arguments& given, const own_functions& own) {
-    announce("Please wait while calculating the optimal base unit ...");
+    py::print(py::str_from("Please wait while calculating the optimal base unit ..."));
     const py::object percentages = py::new_list();
     const py::object base_units =
         host::rovanti(module).get_base_units(given.casino, given.table, given.currency);
