@@ -1,8 +1,9 @@
 """Makes one release zip: DIST/Vantor-VERSION-TAG.zip, holding the folder
-Vantor-VERSION-TAG with the two modules, INSTALL.txt, vantor_check.py and
-SHA256SUMS.
+Vantor-VERSION-TAG with the two modules and their stubs, INSTALL.txt,
+vantor_check.py and SHA256SUMS.
 
 Usage: bundle.py VERSION TAG CHECK_SCRIPT DIST STRATEGY_MODULE INSTALLER_MODULE
+                 STRATEGY_STUB INSTALLER_STUB
 
 The modules are taken as they are (the build strips them first).
 """
@@ -35,10 +36,10 @@ def install_text(version, tag, strategy, installer):
                                platform_note="\n" + note + "\n")
 
 
-def main(version, tag, check_script, dist, strategy_module, installer_module):
+def main(version, tag, check_script, dist, strategy_module, installer_module, *stubs):
     folder = f"Vantor-{version}-{tag}"
     files = {}
-    for path in (strategy_module, installer_module, check_script):
+    for path in (strategy_module, installer_module, check_script, *stubs):
         with open(path, "rb") as file:
             files[os.path.basename(path)] = file.read()
     strategy, installer = map(os.path.basename, (strategy_module, installer_module))
@@ -59,6 +60,6 @@ def main(version, tag, check_script, dist, strategy_module, installer_module):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 7:
+    if len(sys.argv) != 9:
         sys.exit(__doc__.split("\n\n", 2)[1])
     main(*sys.argv[1:])
