@@ -4,8 +4,11 @@
 
 #include "common/py/object.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string_view>
+#include <tuple>
 
 namespace py {
 
@@ -120,5 +123,41 @@ std::array<object, N> parse(const signature<N>& sig, PyObject* args, PyObject* k
     }
     return values;
 }
+
+// A parameter's name as a template argument, so that finding it in a
+// signature happens, and fails, at compile time.
+template <std::size_t L>
+struct parameter_name {
+    consteval parameter_name(const char (&name)[L]) {  // NOLINT(google-explicit-constructor)
+        std::copy_n(name, L, text);
+    }
+    char text[L];
+};
+
+// The values of a parse by `Sig`, taken by parameter name: reordering the
+// signature's names cannot swap two values, and a name it lacks does not
+// compile.
+template <const auto& Sig>
+class arguments {
+public:
+    arguments(PyObject* args, PyObject* kwargs) : values_(parse(Sig, args, kwargs)) {}
+
+    template <parameter_name Name>
+    handle get() const {
+        constexpr std::size_t found = index_of(Name);
+        static_assert(found < std::tuple_size_v<decltype(Sig.names)>, "no parameter of that name");
+        return values_[found];
+    }
+
+private:
+    template <std::size_t L>
+    static consteval std::size_t index_of(const parameter_name<L>& name) {
+        const std::string_view wanted(name.text, L - 1);
+        return static_cast<std::size_t>(std::find(Sig.names.begin(), Sig.names.end(), wanted) -
+                                        Sig.names.begin());
+    }
+
+    std::array<object, std::tuple_size_v<decltype(Sig.names)>> values_;
+};
 
 }  // namespace py

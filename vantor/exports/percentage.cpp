@@ -15,9 +15,14 @@ constexpr py::signature<6> parameters{
 
 PyObject* vantor_percentage(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
-        const auto values = py::parse(parameters, args, kwargs);
-        return offline::percentage(module, {values[0], values[1], values[2], values[3]}, values[5],
-                                   own_functions(module));
+        const py::arguments<parameters> given(args, kwargs);
+        // The host's call names its user, whom the estimate does not depend on.
+        return offline::percentage(module,
+                                   {.base_unit = given.get<"base_unit">(),
+                                    .initial_balance = given.get<"initial_balance">(),
+                                    .goal = given.get<"goal">(),
+                                    .max_loss = given.get<"max_loss">()},
+                                   given.get<"already_checked">(), own_functions(module));
     });
 }
 
