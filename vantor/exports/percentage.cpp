@@ -16,7 +16,8 @@ constexpr py::signature<6> parameters{
 PyObject* vantor_percentage(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
         const py::arguments<parameters> given(args, kwargs);
-        // The host's call names its user, whom the estimate does not depend on.
+        // `username` is in the host's call but not used: the estimate is the
+        // same for every user.
         return offline::percentage(module,
                                    {.base_unit = given.get<"base_unit">(),
                                     .initial_balance = given.get<"initial_balance">(),

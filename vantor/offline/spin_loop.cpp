@@ -21,7 +21,9 @@ struct slot {
 };
 
 slot& slot_of(PyObject* capsule) {
-    // Unnamed: the capsule never leaves this file, and a name costs a compare per spin.
+    // Unnamed, as a name costs a compare per spin. Python code reaches the
+    // capsule as after_draw.__self__, but cannot open it, nor bind after_draw
+    // to another object; a callable kept past its run finds no callback.
     auto* cell = static_cast<slot*>(PyCapsule_GetPointer(capsule, nullptr));
     if (cell == nullptr) {
         py::throw_error();
