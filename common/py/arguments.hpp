@@ -2,6 +2,7 @@
 // or by keyword, with the argument errors their callers know.
 #pragma once
 
+#include "common/py/lookup.hpp"
 #include "common/py/object.hpp"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace py {
 
@@ -108,12 +110,9 @@ std::array<object, N> parse(const signature<N>& sig, PyObject* args, PyObject* k
     }
     Py_ssize_t unused_keywords = PyDict_GET_SIZE(kwargs);
     for (std::size_t i = positional; i < N; ++i) {
-        PyObject* found = PyDict_GetItemWithError(kwargs, names[i].get());
-        if (found != nullptr) {
-            values[i] = object::borrow(found);
+        if (object found = item_if_present(kwargs, names[i])) {
+            values[i] = std::move(found);
             --unused_keywords;
-        } else if (PyErr_Occurred()) {
-            throw_error();
         } else if (i < sig.required) {
             detail::raise_count(sig.function, exact, sig.required, N, static_cast<Py_ssize_t>(i));
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/py/call.hpp"
+#include "common/py/lookup.hpp"
 
 namespace py {
 
@@ -17,12 +18,8 @@ public:
           name_(name) {}
 
     object get() const {
-        PyObject* found = PyDict_GetItemWithError(globals_, key_.get());
-        if (found != nullptr) {
-            return object::borrow(found);
-        }
-        if (PyErr_Occurred()) {
-            throw_error();
+        if (object found = item_if_present(globals_, key_)) {
+            return found;
         }
         return builtin(name_);
     }

@@ -14,19 +14,9 @@ py::object interned(const char* name) {
     return py::object::steal(PyUnicode_InternFromString(name));
 }
 
-// dict[key], or empty when absent. The lookup may run Python code (the
-// __eq__ of a key with the same hash), which may drop anything borrowed
-// before it: what it finds is held at once.
+// dict[key], or empty when absent.
 py::object item(PyObject* dict, const char* key) {
-    const py::object name = interned(key);
-    PyObject* found = PyDict_GetItemWithError(dict, name.get());
-    if (found == nullptr) {
-        if (PyErr_Occurred()) {
-            py::throw_error();
-        }
-        return {};
-    }
-    return py::object::borrow(found);
+    return py::item_if_present(dict, interned(key));
 }
 
 // A function as the module `random` defined it: its code object and defaults
@@ -156,13 +146,7 @@ py::object own_method(PyTypeObject* base, const char* name, int flags) {
 
 // instance.name as randint's code finds it, or nothing when it has none.
 py::object attribute_of(PyObject* instance, const char* name) {
-    const py::object key = interned(name);
-    PyObject* found = PyObject_GetAttr(instance, key.get());
-    if (found == nullptr && PyErr_ExceptionMatches(PyExc_AttributeError)) {
-        PyErr_Clear();
-        return {};
-    }
-    return py::object::steal(found);
+    return py::attribute_if_present(instance, interned(name));
 }
 
 // The generator and its type, held for the whole check: every lookup below
