@@ -13,8 +13,9 @@ function(vantor_strict target)
             # A host has no MinGW runtime DLLs: libgcc, libstdc++ and
             # winpthread go into each binary. Their archives carry debug
             # sections and symbols, which no Windows tool reads: an optimised
-            # build leaves both out.
-            target_link_options(${target} PRIVATE -static
+            # build leaves both out. No link time in the PE header, so that
+            # two builds of the same sources give the same bytes.
+            target_link_options(${target} PRIVATE -static -Wl,--no-insert-timestamp
                 $<$<NOT:$<CONFIG:Debug,RelWithDebInfo>>:-s>)
         endif()
         if(VANTOR_SANITIZE)

@@ -5,7 +5,7 @@ random generator; each session is a real call of Vantor_Strategy with a fresh
 balance, and the next starts on the spins that follow, until the record runs
 out.  The built modules must be importable:
 
-    PYTHONPATH=build/modules python3.12 demo/backtest.py RECORD [options]
+    PYTHONPATH=build-demo/modules python3.12 demo/backtest.py RECORD [options]
 
 The record holds one result from 0 to 36 per line, or several separated by
 commas or white space; lines starting with # are comments.  Its first 13
@@ -13,6 +13,7 @@ results are on the table's screen when the first session sits down.
 """
 
 import argparse
+import importlib
 import json
 import os
 import re
@@ -29,7 +30,7 @@ from chip_plans import to_cents  # noqa: E402
 from fast_clock import FastClock  # noqa: E402
 from host_recorder import HostRecorder  # noqa: E402
 from ladder_story import LadderWatch, session_stop  # noqa: E402
-from run_demo import (TO_ADDR, VERSION, add_session_options, import_built,  # noqa: E402
+from run_demo import (TO_ADDR, VERSION, add_session_options, require_built,  # noqa: E402
                       whole_cents)
 from svg_chart import LOST_LADDER_LEGEND, Bar, Chart, render_svg, session_levels  # noqa: E402
 
@@ -91,11 +92,12 @@ class Session:
 
 def main(argv=None):
     args = parse_args(argv)
+    require_built("Vantor")
     try:
         record = read_record(args.record)
     except RecordError as error:
         sys.exit(f"backtest: {error}")
-    vantor = import_built("Vantor")
+    vantor = importlib.import_module("Vantor")
     progress = Progress(len(record.numbers) - HISTORY, sys.stderr)
     started = time.perf_counter()
     sessions, table = play_record(vantor, record, args, progress)

@@ -1,9 +1,10 @@
 """Plays the Vantor strategy end to end on the demo's simulated casino table.
 
 The host modules here (Rovanti, Dore_Reror) are the demo's own stand-ins,
-not the real host application.  The built modules must be importable:
+not the real host application.  The built modules must be importable, in
+CPython 3.12:
 
-    PYTHONPATH=build/modules python3.12 demo/run_demo.py [options]
+    PYTHONPATH=build-demo/modules python3.12 demo/run_demo.py [options]
 """
 
 import argparse
@@ -11,6 +12,7 @@ import importlib
 import importlib.util
 import json
 import os
+import platform
 import random
 import shutil
 import sys
@@ -43,17 +45,18 @@ TO_ADDR = "player@example.com"
 
 def main(argv=None):
     args = parse_args(argv)
+    require_built("Vantor", "Add_strategy_Vantor")
     out_dir = prepare_out_dir(args.out)
     base_unit = args.base_unit
     if "form" in args.sections:
-        show_settings_form(import_built("Vantor"), args, out_dir)
+        show_settings_form(importlib.import_module("Vantor"), args, out_dir)
     if "offline" in args.sections:
-        optimal = show_offline_evaluation(import_built("Vantor"), args, out_dir)
+        optimal = show_offline_evaluation(importlib.import_module("Vantor"), args, out_dir)
         base_unit = optimal if base_unit is None else base_unit
     if "live" in args.sections:
         if base_unit is None:
             base_unit = min(Rovanti.DEFAULT_CHIPS)
-        play_live_session(import_built("Vantor"), args, out_dir, base_unit)
+        play_live_session(importlib.import_module("Vantor"), args, out_dir, base_unit)
     if "page" in args.sections:
         install_settings_page(out_dir)
 
@@ -119,11 +122,22 @@ def prepare_out_dir(out):
     return out_dir
 
 
-def import_built(name):
-    if importlib.util.find_spec(name) is None:
-        sys.exit(f"The module {name} is not importable: build it and put the build's "
-                 "modules folder on PYTHONPATH (e.g. PYTHONPATH=build/modules).")
-    return importlib.import_module(name)
+def require_built(*names):
+    """Stops, before anything is written, unless this interpreter can import
+    the built modules: another one than CPython 3.12 cannot find them on any
+    path, however right."""
+    script = os.path.relpath(sys.argv[0])
+    path = os.environ.get("PYTHONPATH") or "build-demo/modules"
+    if sys.implementation.name != "cpython" or sys.version_info[:2] != (3, 12):
+        sys.exit(f"The Vantor modules are built for CPython 3.12, and this is "
+                 f"{platform.python_implementation()} {platform.python_version()} "
+                 f"({sys.executable}). Run {script} with CPython 3.12, the interpreter "
+                 f"the build found (Python3_EXECUTABLE in the build folder's CMakeCache.txt):\n"
+                 f"    PYTHONPATH={path} python3.12 {script} ...")
+    for name in names:
+        if importlib.util.find_spec(name) is None:
+            sys.exit(f"The module {name} is not importable: build it and put the build's "
+                     f"modules folder on PYTHONPATH (e.g. PYTHONPATH=build-demo/modules).")
 
 
 def heading(title):
@@ -260,7 +274,7 @@ def install_settings_page(out_dir):
     shutil.copytree(source, target, dirs_exist_ok=True)
     # A frozen host points the installer at its unpacked files this way.
     sys._MEIPASS = target
-    import_built("Add_strategy_Vantor")
+    importlib.import_module("Add_strategy_Vantor")
     del sys._MEIPASS
     print(f"Open in a browser: {os.path.join(target, 'index.html')}")
 

@@ -1,10 +1,13 @@
 """Makes one release zip: DIST/Vantor-VERSION-TAG.zip, holding the folder
-Vantor-VERSION-TAG with the two modules, INSTALL.txt, vantor_check.py and
-SHA256SUMS.
+Vantor-VERSION-TAG with the two modules and their stubs, INSTALL.txt,
+vantor_check.py and SHA256SUMS.
 
 Usage: bundle.py VERSION TAG CHECK_SCRIPT DIST STRATEGY_MODULE INSTALLER_MODULE
+                 STRATEGY_STUB INSTALLER_STUB
 
-The modules are taken as they are (the build strips them first).
+The modules are taken as they are (the build strips them first). The zip's
+entries are in name order and dated SOURCE_DATE_EPOCH when it is set, else
+1980-01-01, so that the same files always give the same zip.
 """
 import hashlib
 import os
@@ -14,6 +17,7 @@ import time
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ZIP_EPOCH = (1980, 1, 1, 0, 0, 0)
 
 PLATFORMS = {
     "win_amd64": ("64-bit Windows", "py -3.12 vantor_check.py",
@@ -35,10 +39,16 @@ def install_text(version, tag, strategy, installer):
                                platform_note="\n" + note + "\n")
 
 
-def main(version, tag, check_script, dist, strategy_module, installer_module):
+def entry_time():
+    epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    # A zip cannot date an entry before 1980.
+    return max(time.gmtime(int(epoch))[:6], ZIP_EPOCH) if epoch else ZIP_EPOCH
+
+
+def main(version, tag, check_script, dist, strategy_module, installer_module, *stubs):
     folder = f"Vantor-{version}-{tag}"
     files = {}
-    for path in (strategy_module, installer_module, check_script):
+    for path in (strategy_module, installer_module, check_script, *stubs):
         with open(path, "rb") as file:
             files[os.path.basename(path)] = file.read()
     strategy, installer = map(os.path.basename, (strategy_module, installer_module))
@@ -50,7 +60,7 @@ def main(version, tag, check_script, dist, strategy_module, installer_module):
     target = os.path.join(dist, folder + ".zip")
     with zipfile.ZipFile(target + ".part", "w", zipfile.ZIP_DEFLATED) as archive:
         for name in sorted(files):
-            entry = zipfile.ZipInfo(f"{folder}/{name}", date_time=time.localtime()[:6])
+            entry = zipfile.ZipInfo(f"{folder}/{name}", date_time=entry_time())
             entry.external_attr = (0o755 if name.endswith((".so", ".pyd")) else 0o644) << 16
             entry.compress_type = zipfile.ZIP_DEFLATED
             archive.writestr(entry, files[name])
@@ -59,6 +69,6 @@ def main(version, tag, check_script, dist, strategy_module, installer_module):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 7:
+    if len(sys.argv) != 9:
         sys.exit(__doc__.split("\n\n", 2)[1])
     main(*sys.argv[1:])

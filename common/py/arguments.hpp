@@ -2,10 +2,15 @@
 // or by keyword, with the argument errors their callers know.
 #pragma once
 
+#include "common/py/lookup.hpp"
 #include "common/py/object.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace py {
 
@@ -105,12 +110,9 @@ std::array<object, N> parse(const signature<N>& sig, PyObject* args, PyObject* k
     }
     Py_ssize_t unused_keywords = PyDict_GET_SIZE(kwargs);
     for (std::size_t i = positional; i < N; ++i) {
-        PyObject* found = PyDict_GetItemWithError(kwargs, names[i].get());
-        if (found != nullptr) {
-            values[i] = object::borrow(found);
+        if (object found = item_if_present(kwargs, names[i])) {
+            values[i] = std::move(found);
             --unused_keywords;
-        } else if (PyErr_Occurred()) {
-            throw_error();
         } else if (i < sig.required) {
             detail::raise_count(sig.function, exact, sig.required, N, static_cast<Py_ssize_t>(i));
         }
@@ -120,5 +122,41 @@ std::array<object, N> parse(const signature<N>& sig, PyObject* args, PyObject* k
     }
     return values;
 }
+
+// A parameter's name as a template argument, so that finding it in a
+// signature happens, and fails, at compile time.
+template <std::size_t L>
+struct parameter_name {
+    consteval parameter_name(const char (&name)[L]) {  // NOLINT(google-explicit-constructor)
+        std::copy_n(name, L, text);
+    }
+    char text[L];
+};
+
+// The values of a parse by `Sig`, taken by parameter name: reordering the
+// signature's names cannot swap two values, and a name it lacks does not
+// compile.
+template <const auto& Sig>
+class arguments {
+public:
+    arguments(PyObject* args, PyObject* kwargs) : values_(parse(Sig, args, kwargs)) {}
+
+    template <parameter_name Name>
+    handle get() const {
+        constexpr std::size_t found = index_of(Name);
+        static_assert(found < std::tuple_size_v<decltype(Sig.names)>, "no parameter of that name");
+        return values_[found];
+    }
+
+private:
+    template <std::size_t L>
+    static consteval std::size_t index_of(const parameter_name<L>& name) {
+        const std::string_view wanted(name.text, L - 1);
+        return static_cast<std::size_t>(std::find(Sig.names.begin(), Sig.names.end(), wanted) -
+                                        Sig.names.begin());
+    }
+
+    std::array<object, std::tuple_size_v<decltype(Sig.names)>> values_;
+};
 
 }  // namespace py

@@ -2,6 +2,7 @@
 // replaced attribute counts at once.
 #pragma once
 
+#include "common/py/lookup.hpp"
 #include "common/py/module_state.hpp"
 
 namespace py {
@@ -17,12 +18,8 @@ public:
           name_(name) {}
 
     object get() const {
-        PyObject* found = PyDict_GetItemWithError(globals_, key_.get());
-        if (found != nullptr) {
-            return object::borrow(found);
-        }
-        if (PyErr_Occurred()) {
-            throw_error();
+        if (object found = item_if_present(globals_, key_)) {
+            return found;
         }
         return builtin(name_);
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/py/call.hpp"
+#include "common/py/lookup.hpp"
 #include "common/py/sequence.hpp"
 
 namespace py {
@@ -63,17 +64,15 @@ inline const module_state& state() {
     return *detail::running_state;
 }
 
-// A name of the builtins, as a function of our module finds it.
+// A name of the builtins, as a function of our module finds one that its
+// module's namespace lacks.
 inline object builtin(const char* name) {
-    const object key = str_from(name);
-    PyObject* found = PyDict_GetItemWithError(state().builtins().ptr(), key.get());
-    if (found == nullptr) {
-        if (!PyErr_Occurred()) {
-            PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-        }
+    object found = item_if_present(state().builtins(), str_from(name));
+    if (!found) {
+        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
         throw_error();
     }
-    return object::borrow(found);
+    return found;
 }
 
 // `import name` for a top-level module, as a function of our module runs it:

@@ -16,8 +16,25 @@ inline object subtract(handle a, handle b) {
 inline object multiply(handle a, handle b) {
     return object::steal(PyNumber_Multiply(a.ptr(), b.ptr()));
 }
-inline object true_divide(handle a, handle b) {
-    return object::steal(PyNumber_TrueDivide(a.ptr(), b.ptr()));
+
+// The augmented assignments `a += b`, `a -= b` and `a *= b`.
+inline object in_place_add(handle a, handle b) {
+    return object::steal(PyNumber_InPlaceAdd(a.ptr(), b.ptr()));
+}
+inline object in_place_subtract(handle a, handle b) {
+    return object::steal(PyNumber_InPlaceSubtract(a.ptr(), b.ptr()));
+}
+inline object in_place_multiply(handle a, handle b) {
+    return object::steal(PyNumber_InPlaceMultiply(a.ptr(), b.ptr()));
+}
+
+// float(value) as a C double, through __float__ or __index__.
+inline double as_double(handle value) {
+    const double converted = PyFloat_AsDouble(value.ptr());
+    if (converted == -1.0 && PyErr_Occurred()) {
+        throw_error();
+    }
+    return converted;
 }
 
 // Python's `a <op> b` followed by bool(): no identity shortcut, unlike

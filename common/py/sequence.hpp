@@ -13,6 +13,13 @@ inline object new_list() { return object::steal(PyList_New(0)); }
 
 inline void append(handle list, handle item) { check(PyList_Append(list.ptr(), item.ptr())); }
 
+// [value]
+inline object list_of(handle value) {
+    object list = new_list();
+    append(list, value);
+    return list;
+}
+
 // container[key]
 inline object getitem(handle container, handle key) {
     return object::steal(PyObject_GetItem(container.ptr(), key.ptr()));

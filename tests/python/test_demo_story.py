@@ -2,6 +2,7 @@
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -172,6 +173,28 @@ class OptionsTest(unittest.TestCase):
             log = run_demo("--sections", "offline", "--base-unit", "0.5", "--out", folder)
         self.assertRegex(log, r"Vantor_Percentage\(0\.5\), the unit played \(--base-unit\) -> "
                               r"\d+\.\d\d%")
+
+
+class WrongInterpreterTest(unittest.TestCase):
+    def test_another_python_is_told_to_run_cpython_3_12_and_nothing_is_written(self):
+        other = shutil.which("python3")
+        version = subprocess.run([other, "-c", "import sys; print(sys.version_info[:2])"],
+                                 capture_output=True, text=True).stdout if other else ""
+        if not other or version.strip() == "(3, 12)":
+            self.skipTest("no python3 other than 3.12 on PATH")
+        record = os.path.join(DEMO_DIR, "example_record.txt")
+        scripts = [("run_demo.py", []), ("backtest.py", [record])]
+        for script, arguments in scripts:
+            with self.subTest(script), tempfile.TemporaryDirectory() as scratch:
+                environment = dict(os.environ, PYTHONPATH=support.MODULE_DIR, TMPDIR=scratch)
+                done = subprocess.run([other, os.path.join(DEMO_DIR, script), *arguments],
+                                      capture_output=True, text=True, env=environment,
+                                      cwd=scratch, timeout=300)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn("built for CPython 3.12", done.stderr)
+                self.assertIn(f"PYTHONPATH={support.MODULE_DIR} python3.12", done.stderr)
+                self.assertNotIn("not importable", done.stderr)
+                self.assertEqual(os.listdir(scratch), [])
 
 
 class ChartTest(unittest.TestCase):

@@ -1,7 +1,7 @@
 """Importing the installer: its namespace and texts, and the installation it
 makes in fresh interpreters over copies of the project's settings page."""
 import contextlib
-import glob
+import importlib.machinery
 import io
 import os
 import shutil
@@ -278,7 +278,8 @@ class InstallationTest(unittest.TestCase):
 
     def test_page_is_looked_for_in_meipass_else_beside_the_module(self):
         host = self.fresh_page("host")
-        module_file, = glob.glob(os.path.join(support.MODULE_DIR, "Add_strategy_Vantor.*"))
+        suffix = importlib.machinery.EXTENSION_SUFFIXES[0]
+        module_file = os.path.join(support.MODULE_DIR, "Add_strategy_Vantor" + suffix)
         shutil.copy(module_file, host)
         untouched = read(os.path.join(host, "index.html"))
 

@@ -8,13 +8,12 @@ import fractions
 import operator
 import random
 import sys
-import types
 import unittest
 from unittest import mock
 
 import support  # noqa: F401  (the module path)
 import Vantor
-from test_offline_simulator import reference_simulator, seeded_run
+from offline_support import reference_simulator, seeded_run, stand_in
 
 ARGUMENTS = [(1, 1000, 100, 1000), (0.1, 100, 20, 100), (2, 300.5, 50, 200.25),
              (True, 50, 10, 40.5), (fractions.Fraction(1, 4), 100, 20, 100)]
@@ -24,12 +23,6 @@ def setUpModule():
     # The process's first native draws come after a check that draws through
     # randint on a private generator, which a profiler would see.
     Vantor.Vantor_Simulator(1, 100, 10, 100)
-
-
-def stand_in(randint):
-    module = types.ModuleType("random")
-    module.randint = randint
-    return module
 
 
 @contextlib.contextmanager

@@ -15,8 +15,7 @@ from unittest import mock
 
 import support
 import Vantor
-from test_offline_draws import stand_in
-from test_offline_responsiveness import words_drawn
+from offline_support import stand_in, words_drawn
 
 SEED = 2024
 MILLISECOND = 1_000_000

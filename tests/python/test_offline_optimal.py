@@ -8,7 +8,7 @@ from unittest import mock
 
 import support
 import Vantor
-from test_offline_simulator import seeded_run
+from offline_support import seeded_run
 
 ANNOUNCEMENT = "Please wait while calculating the optimal base unit ...\n"
 

@@ -12,8 +12,7 @@ import unittest
 
 import support
 import Vantor
-from test_offline_draws import stand_in
-from test_offline_simulator import PROG
+from offline_support import PROG, stand_in, words_drawn
 
 SEED = 2024
 # Only for a child that would never end; each takes well under a second.
@@ -74,11 +73,6 @@ def interrupter_outside():
 # Int amounts whose runs take long whatever is drawn (see fewest_spins).
 HUGE = (1, 10**13, 10**13, 10**13)
 
-# 2**16 blocks of 624 words: half a second of native draws, which an
-# interrupt sent a millisecond into the call never comes near.
-SEARCHED_BLOCKS = 2**16
-
-
 def run_child(test, *parts):
     code = CHILD + "".join(textwrap.dedent(part) for part in parts)
     try:
@@ -95,21 +89,6 @@ def fewest_spins(base_unit, initial_balance, goal, max_loss):
     until it has lost max_loss (less one stake) or gained goal."""
     last_step = base_unit * PROG[-1]
     return min(max_loss // (8 * last_step) - 1, goal // (28 * last_step))
-
-
-def words_drawn(seed, state):
-    """How many 32-bit words the generator seeded with `seed` has given in
-    `state`, or None when it is not in the first SEARCHED_BLOCKS blocks.
-
-    Seeded, its words are block 0 and its index 624; each getrandbits(32 * 624)
-    gives the next block whole, and the index says how much of it is given."""
-    words, index = state[1][:-1], state[1][-1]
-    generator = random.Random(seed)
-    for block in range(SEARCHED_BLOCKS):
-        if generator.getstate()[1][:-1] == words:
-            return (block - 1) * 624 + index
-        generator.getrandbits(32 * 624)
-    return None
 
 
 def words_of_whole_draws(seed, words):

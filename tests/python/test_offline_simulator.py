@@ -3,44 +3,12 @@ play it, on every kind of number the host may pass."""
 import decimal
 import fractions
 import math
-import random
 import unittest
 from unittest import mock
 
 import support  # noqa: F401  (the module path)
 import Vantor
-
-WINNING_NUMBERS = [8, 11, 17, 20, 27, 30, 31, 34]
-PROG = [1, 1, 1, 1, 2, 2, 3, 4, 5, 6, 8, 10, 13, 17, 22, 29, 37, 48, 62, 80, 104, 134, 173,
-        224, 290, 375, 485]
-
-
-def reference_simulator(base_unit, initial_balance, goal, max_loss):
-    """The run in plain Python, drawing from Vantor's `random` as it is at each spin."""
-    initial_balance = round(initial_balance, 2)
-    balance = initial_balance
-    max_loss = round(max_loss, 2)
-    goal = round(goal, 2)
-    index = 0
-    bet_amount = round(8 * base_unit * PROG[index], 2)
-    while (balance - bet_amount >= initial_balance - max_loss
-           and balance < initial_balance + goal):
-        balance = balance - round(bet_amount, 2)
-        balance = round(balance, 2)
-        result = Vantor.random.randint(0, 36)
-        if result in WINNING_NUMBERS:
-            balance = balance + 36 * base_unit * PROG[index]
-            balance = round(balance, 2)
-            index = 0
-        else:
-            index = index + 1
-            if index == len(PROG):
-                index = 0
-        bet_amount = round(8 * base_unit * PROG[index], 2)
-    if balance >= initial_balance + goal:
-        return "yes"
-    elif balance - bet_amount < initial_balance - max_loss:
-        return "no"
+from offline_support import PROG, reference_simulator, seeded_run
 
 
 class ScriptedWheel:
@@ -57,12 +25,6 @@ class ScriptedWheel:
         if self.log is not None:
             self.log.append(("draw", number))
         return number
-
-
-def seeded_run(seed, simulator, args):
-    random.seed(seed)
-    result = simulator(*args)
-    return result, random.getstate()
 
 
 # Argument sets covering the native ints, the native doubles, their mixtures,

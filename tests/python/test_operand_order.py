@@ -8,7 +8,7 @@ import unittest
 import support  # noqa: F401  (puts the built module on the path)
 import Vantor
 from session_fixtures import Table, outcome, play
-from test_offline_simulator import reference_simulator as simulator_reference
+from offline_support import reference_simulator as simulator_reference
 
 
 class Logged:

@@ -1,6 +1,9 @@
 """The text signatures of both modules' functions, as inspect and help() read
-them, and that they name the parameters the argument parser knows."""
+them, that they name the parameters the argument parser knows, and that the
+stubs beside the modules say the same."""
+import ast
 import inspect
+import os
 import pydoc
 import unittest
 
@@ -75,6 +78,36 @@ class SignatureTest(unittest.TestCase):
                     self.assertEqual(
                         str(raised.exception),
                         f"{name}() got multiple values for keyword argument '{parameter}'")
+
+
+def stub_functions(module):
+    """The stub's module docstring and {name: (signature, docstring)} of its
+    functions, annotations left out; the stub is the one beside the module."""
+    with open(os.path.join(support.MODULE_DIR, module.__name__ + ".pyi"), encoding="utf-8") as file:
+        tree = ast.parse(file.read())
+    functions = {}
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            docstring = ast.get_docstring(node, clean=False)
+            for parameter in ast.walk(node.args):
+                if isinstance(parameter, ast.arg):
+                    parameter.annotation = None
+            node.returns, node.body = None, [ast.Pass()]
+            namespace = {}
+            exec(ast.unparse(node), namespace)
+            functions[node.name] = (inspect.signature(namespace[node.name]), docstring)
+    return ast.get_docstring(tree, clean=False), functions
+
+
+class StubTest(unittest.TestCase):
+    def test_each_stub_shows_the_built_signatures_and_docstrings(self):
+        for module in (Vantor, installer):
+            with self.subTest(module.__name__):
+                module_doc, functions = stub_functions(module)
+                self.assertEqual(module_doc, module.__doc__)
+                built = {name: (inspect.signature(value), value.__doc__)
+                         for name, value in vars(module).items() if inspect.isbuiltin(value)}
+                self.assertEqual(functions, built)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,9 @@ BUNDLES = {
 }
 SUFFIXES = {"native": importlib.machinery.EXTENSION_SUFFIXES[0],
             "windows": ".cp312-win_amd64.pyd"}
+STUBS = {"Vantor.pyi": os.path.join(HERE, os.pardir, os.pardir, "vantor", "Vantor.pyi"),
+         "Add_strategy_Vantor.pyi": os.path.join(HERE, os.pardir, os.pardir, "add_strategy",
+                                                 "Add_strategy_Vantor.pyi")}
 CHECKS = ["files", "interpreter", "import", "offline", "live session", "installer"]
 PROGRESSION = [1, 1, 1, 1, 2, 2, 3, 4, 5, 6, 8, 10, 13, 17, 22, 29, 37, 48, 62, 80, 104, 134,
                173, 224, 290, 375, 485]
@@ -81,6 +84,7 @@ class ContentsTest(unittest.TestCase):
                 suffix = SUFFIXES[bundle]
                 files = sorted(os.listdir(folder))
                 self.assertEqual(files, sorted([f"Vantor{suffix}", f"Add_strategy_Vantor{suffix}",
+                                                "Vantor.pyi", "Add_strategy_Vantor.pyi",
                                                 "INSTALL.txt", "SHA256SUMS", "vantor_check.py"]))
                 with open(os.path.join(folder, "SHA256SUMS")) as file:
                     sums = dict(reversed(line.split()) for line in file)
@@ -90,6 +94,10 @@ class ContentsTest(unittest.TestCase):
                         self.assertEqual(hashlib.sha256(file.read()).hexdigest(), digest)
                 with open(os.path.join(folder, "INSTALL.txt")) as file:
                     self.assertIn(f"Vantor {VERSION} for CPython 3.12", file.read())
+                for stub, tree in STUBS.items():
+                    with open(os.path.join(folder, stub), "rb") as bundled, \
+                            open(tree, "rb") as source:
+                        self.assertEqual(bundled.read(), source.read(), stub)
 
     def test_modules_carry_no_debug_sections(self):
         for bundle, (zip_path, objdump) in BUNDLES.items():

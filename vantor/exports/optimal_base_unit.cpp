@@ -15,11 +15,16 @@ constexpr py::signature<7> parameters{
 
 PyObject* vantor_optimal_base_unit(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
-        const auto values = py::parse(parameters, args, kwargs);
-        return offline::optimal_base_unit(
-            module, evaluation_state(),
-            {values[0], values[1], values[2], values[3], values[4], values[5], values[6]},
-            own_functions(module));
+        const py::arguments<parameters> given(args, kwargs);
+        return offline::optimal_base_unit(module, evaluation_state(),
+                                          {.casino = given.get<"casino">(),
+                                           .table = given.get<"table">(),
+                                           .currency = given.get<"currency">(),
+                                           .initial_balance = given.get<"initial_balance">(),
+                                           .goal = given.get<"goal">(),
+                                           .max_loss = given.get<"max_loss">(),
+                                           .username = given.get<"username">()},
+                                          own_functions(module));
     });
 }
 

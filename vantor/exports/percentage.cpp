@@ -15,10 +15,15 @@ constexpr py::signature<6> parameters{
 
 PyObject* vantor_percentage(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
-        const auto values = py::parse(parameters, args, kwargs);
+        const py::arguments<parameters> given(args, kwargs);
+        // `username` is in the host's call but not used: the estimate is the
+        // same for every user.
         return offline::percentage(module, evaluation_state(),
-                                   {values[0], values[1], values[2], values[3]}, values[5],
-                                   own_functions(module));
+                                   {.base_unit = given.get<"base_unit">(),
+                                    .initial_balance = given.get<"initial_balance">(),
+                                    .goal = given.get<"goal">(),
+                                    .max_loss = given.get<"max_loss">()},
+                                   given.get<"already_checked">(), own_functions(module));
     });
 }
 

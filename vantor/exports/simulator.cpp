@@ -13,9 +13,11 @@ constexpr py::signature<4> parameters{
 
 PyObject* vantor_simulator(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
-        const auto values = py::parse(parameters, args, kwargs);
-        return offline::simulate(module, evaluation_state(),
-                                 {values[0], values[1], values[2], values[3]});
+        const py::arguments<parameters> given(args, kwargs);
+        return offline::simulate(module, evaluation_state(), {.base_unit = given.get<"base_unit">(),
+                                          .initial_balance = given.get<"initial_balance">(),
+                                          .goal = given.get<"goal">(),
+                                          .max_loss = given.get<"max_loss">()});
     });
 }
 

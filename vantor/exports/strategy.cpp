@@ -17,11 +17,18 @@ constexpr py::signature<11> parameters{
 
 PyObject* vantor_strategy(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
-        const auto values = py::parse(parameters, args, kwargs);
-        const session::arguments given{values[0], values[1], values[2], values[3],
-                                       values[4], values[5], values[6], values[7],
-                                       values[8], values[9], values[10]};
-        session::run(module, given);
+        const py::arguments<parameters> given(args, kwargs);
+        session::run(module, {.casino = given.get<"casino">(),
+                              .table = given.get<"table">(),
+                              .currency = given.get<"currency">(),
+                              .base_unit = given.get<"base_unit">(),
+                              .initial_balance = given.get<"initial_balance">(),
+                              .goal = given.get<"goal">(),
+                              .max_loss = given.get<"max_loss">(),
+                              .number = given.get<"number">(),
+                              .to_addr = given.get<"to_addr">(),
+                              .version = given.get<"version">(),
+                              .live_stats = given.get<"liveStats">()});
         return py::none();
     });
 }

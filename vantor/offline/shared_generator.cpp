@@ -1,6 +1,7 @@
 #include "vantor/offline/shared_generator.hpp"
 
 #include "common/py/call.hpp"
+#include "common/py/lookup.hpp"
 #include "common/py/module_state.hpp"
 
 #include <array>
@@ -42,19 +43,8 @@ py::object interned(const char* name) {
     return py::object::steal(PyUnicode_InternFromString(name));
 }
 
-// dict[key], or empty when absent. The lookup may run Python code (the
-// __eq__ of a key with the same hash), which may drop anything borrowed
-// before it: what it finds is held at once.
-py::object item(PyObject* dict, const py::object& key) {
-    PyObject* found = PyDict_GetItemWithError(dict, key.get());
-    if (found == nullptr) {
-        if (PyErr_Occurred()) {
-            py::throw_error();
-        }
-        return {};
-    }
-    return py::object::borrow(found);
-}
+// dict[key], or empty when absent.
+py::object item(PyObject* dict, const py::object& key) { return py::item_if_present(dict, key); }
 
 std::optional<function_as_imported> defined_function(PyObject* class_dict, const py::object& name,
                                                      PyObject* module_dict) {
@@ -135,12 +125,7 @@ py::object own_method(PyTypeObject* base, const py::object& name, int flags) {
 
 // instance.name as randint's code finds it, or nothing when it has none.
 py::object attribute_of(PyObject* instance, const py::object& name) {
-    PyObject* found = PyObject_GetAttr(instance, name.get());
-    if (found == nullptr && PyErr_ExceptionMatches(PyExc_AttributeError)) {
-        PyErr_Clear();
-        return {};
-    }
-    return py::object::steal(found);
+    return py::attribute_if_present(instance, name);
 }
 
 // The generator and its type, held for the whole check: every lookup below

@@ -22,9 +22,9 @@ struct slot {
 };
 
 slot& slot_of(PyObject* capsule) {
-    // Unnamed: only after_draw, bound to it, reaches the capsule (Python code
-    // sees it as after_draw.__self__ and cannot call it), and a name costs a
-    // compare per spin.
+    // Unnamed, as a name costs a compare per spin. Python code reaches the
+    // capsule as after_draw.__self__, but cannot open it, nor bind after_draw
+    // to another object; a callable kept past its run finds no callback.
     auto* cell = static_cast<slot*>(PyCapsule_GetPointer(capsule, nullptr));
     if (cell == nullptr) {
         py::throw_error();

@@ -13,12 +13,6 @@
 namespace vantor::session {
 namespace {
 
-py::object list_of(py::handle value) {
-    py::object list = py::new_list();
-    py::append(list, value);
-    return list;
-}
-
 bool reached_goal(const money& cash) {
     return py::greater_equal(cash.balance, py::add(cash.initial_balance, cash.goal));
 }
@@ -56,8 +50,8 @@ void wait_out_light(const session& s) {
 
 void open_graph(session& s) {
     s.graph.emplace(s.module, s.label, s.cash.initial_balance);
-    s.graph->update_graph(s.label, list_of(py::from_long(0)), list_of(s.cash.initial_balance),
-                          py::from_long(0));
+    s.graph->update_graph(s.label, py::list_of(py::from_long(0)),
+                          py::list_of(s.cash.initial_balance), py::from_long(0));
     s.graph->keep_alive();
 }
 

@@ -7,14 +7,6 @@
 namespace vantor::session {
 namespace {
 
-double as_double(py::handle value) {
-    const double converted = PyFloat_AsDouble(value.ptr());
-    if (converted == -1.0 && PyErr_Occurred()) {
-        py::throw_error();
-    }
-    return converted;
-}
-
 // A short chip-and-double plan is reported as "need more than 1 value to
 // unpack", not in the interpreter's words.
 void need_more_values(Py_ssize_t count) {
@@ -68,7 +60,7 @@ placement::placement(py::handle module, const host::table_id& at)
     : module_(module), rovanti_(module), at_(at) {}
 
 bool placement::table_limit_ok(core::payout_key kind, py::handle stake) const {
-    py::object rounded = py::round2(py::from_double(as_double(stake)));
+    py::object rounded = py::round2(py::from_double(py::as_double(stake)));
     py::object limits = rovanti_.max_bets(at_);
     py::object position = py::from_long(core::limit_position(kind));
     return py::less_equal(rounded, py::getitem(limits, position));

@@ -3,16 +3,11 @@
 #include "common/py/module_globals.hpp"
 #include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
+#include "sender_address.hpp"
 #include "vantor/session/clock.hpp"
-
-#ifndef VANTOR_SENDER_ADDRESS
-#error "VANTOR_SENDER_ADDRESS names the sender of the e-mail report; the build sets it"
-#endif
 
 namespace vantor::session {
 namespace {
-
-constexpr char sender_address[] = VANTOR_SENDER_ADDRESS;
 
 const char* outcome_of(const money& cash) {
     if (py::greater_equal(cash.balance, py::add(cash.initial_balance, cash.goal))) {

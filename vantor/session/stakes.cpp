@@ -5,22 +5,9 @@
 namespace vantor::session {
 namespace {
 
-// The augmented assignments `a += b`, `a -= b` and `a *= b`.
-py::object in_place_add(py::handle a, py::handle b) {
-    return py::object::steal(PyNumber_InPlaceAdd(a.ptr(), b.ptr()));
-}
-
-py::object in_place_subtract(py::handle a, py::handle b) {
-    return py::object::steal(PyNumber_InPlaceSubtract(a.ptr(), b.ptr()));
-}
-
-py::object in_place_multiply(py::handle a, py::handle b) {
-    return py::object::steal(PyNumber_InPlaceMultiply(a.ptr(), b.ptr()));
-}
-
 void pay_win(money& cash, const core::area& area, py::handle unit_amt) {
     py::object payout = py::round2(py::multiply(py::from_long(core::pay(area.key)), unit_amt));
-    cash.balance = py::round2(in_place_add(cash.balance, payout));
+    cash.balance = py::round2(py::in_place_add(cash.balance, payout));
     if (py::greater_equal(cash.balance, cash.last_peak)) {
         cash.last_peak = cash.balance;
         cash.level_mult = py::from_long(1);
@@ -34,7 +21,7 @@ py::object unit_amount(const money& cash) {
 }
 
 void take_stake(money& cash, py::handle unit_amt) {
-    cash.balance = py::round2(in_place_subtract(cash.balance, unit_amt));
+    cash.balance = py::round2(py::in_place_subtract(cash.balance, unit_amt));
 }
 
 void settle(session& s, const core::area& area, py::handle unit_amt, int result) {
@@ -43,7 +30,7 @@ void settle(session& s, const core::area& area, py::handle unit_amt, int result)
         pay_win(s.cash, area, unit_amt);
         return;
     case core::settlement::ladder_lost:
-        s.cash.level_mult = in_place_multiply(s.cash.level_mult, py::from_long(5));
+        s.cash.level_mult = py::in_place_multiply(s.cash.level_mult, py::from_long(5));
         return;
     case core::settlement::lost:
         return;

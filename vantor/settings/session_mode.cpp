@@ -50,6 +50,9 @@ core::hilo_mode mode_of(py::handle number) {
 core::hilo_mode resolve_mode(py::handle module, py::handle number) {
     if (py::equal(number, py::from_long(0))) {
         py::object mode = form_mode(module);
+        // The host's contract: the form's mode stands where the host puts one,
+        // first in a list, and is read by the same rules, since the namespace's
+        // process_data may be the host's own and answer any text.
         py::object chosen = py::object::steal(PyList_New(1));
         PyList_SET_ITEM(chosen.get(), 0, mode.release());
         return mode_of(chosen);
