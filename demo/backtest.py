@@ -118,17 +118,17 @@ def main(argv=None):
     args = parse_args(argv)
     try:
         record = read_record(args.record)
+        # Before anything plays: a folder that cannot take the report would lose the run.
+        outputs = Outputs(args.out, OUTPUT_FILES)
     except RecordError as error:
         sys.exit(f"backtest: {error}")
-    vantor = import_built("Vantor")
-    try:
-        outputs = Outputs(args.out, OUTPUT_FILES)
     except OSError as error:
         sys.exit(f"backtest: cannot write the report to {args.out}: {error.strerror}")
-    progress = Progress(record.results - HISTORY, sys.stderr)
-    started = time.perf_counter()
     try:
         with outputs:
+            vantor = import_built("Vantor")
+            progress = Progress(record.results - HISTORY, sys.stderr)
+            started = time.perf_counter()
             tally = Tally(args)
             writer = ReportWriter(outputs, report_head(record, args))
             for session in play_sessions(vantor, record, args, progress, tally):
