@@ -20,7 +20,6 @@ import codecs
 import contextlib
 import csv
 import json
-import math
 import os
 import re
 import shutil
@@ -515,7 +514,7 @@ class Tally:
         self._offset = self._peak = self.worst_drawdown = 0
         self.worst_drawdown_at = None
         # The chart: each session's balance while there are few, else one bar a
-        # session; and the running total at each session's end.
+        # session; and the running net result at each session's end.
         self.detailed = []  # (first position, Outline of balances, lost-ladder markers)
         self.bars = []
         self.bar_width = 1  # sessions a bar stands for
@@ -559,7 +558,7 @@ class Tally:
             session.strategy_balance) != to_cents(session.end_balance)
         self._add_bar(Bar(session.first, self._low / 100, self._high / 100,
                           session.end_balance, RESULT_COLORS[session.result]))
-        self.running_total.add(session.last, (self.start + self._offset) / 100)
+        self.running_total.add(session.last, self._offset / 100)
         return session
 
     def _add_bar(self, bar):
@@ -662,8 +661,8 @@ CSV_COLUMNS = [field.name for field in fields(Session)]
 
 def csv_row(session):
     """A session as a CSV row; the positions of its lost ladders separated by blanks."""
-    return [" ".join(map(str, value)) if isinstance(value, list) else
-            "" if value is None else value for value in astuple(session)]
+    return [" ".join(map(str, value)) if isinstance(value, list) else value
+            for value in astuple(session)]
 
 
 def report_text_head(report):
@@ -740,9 +739,8 @@ def balance_chart(report, tally):
                  f"{s['base_unit']}, mode {s['mode']}",
         x_label="result in the record", currency=s["currency"], stretches=[],
         levels=session_levels(s["balance"], s["goal"], s["loss_limit"], s["currency"]))
-    chart.running_total = [(HISTORY, start)] + tally.running_total.points()
-    running_legend = ("dot", RUNNING_TOTAL_COLOR,
-                      "running total: start + nets")
+    chart.running_total = [(HISTORY, 0)] + tally.running_total.points()
+    running_legend = ("dot", RUNNING_TOTAL_COLOR, "dashed: net so far (right scale)")
     if not tally.detailed:
         chart.bars = tally.bars
         chart.legend = [("dot", RESULT_COLORS[result], f"{result} ({t[result]})")

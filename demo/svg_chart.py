@@ -3,8 +3,9 @@
 The chart shows one or more stretches of a balance (one per session), or one
 bar a session from its lowest to its highest balance, with labelled
 horizontal levels (start, goal, loss limit), vertical session boundaries,
-point markers (lost ladders) and a running total, on axes with round ticks,
-and a legend.
+point markers (lost ladders), on axes with round ticks, and a legend; and a
+running total on a scale of its own, whose ticks stand inside the plot's
+right edge.
 """
 
 import math
@@ -119,7 +120,8 @@ class Chart:
     boundaries: list = field(default_factory=list)
     markers: list = field(default_factory=list)
     bars: list = field(default_factory=list)
-    # (x, y) points of a second line, drawn over the balance.
+    # (x, y) points of a second line, drawn on its own scale: a total over
+    # many sessions would dwarf one session's balance.
     running_total: list = field(default_factory=list)
     # (shape, color, text) entries; shape "ring" (a marker's) or "dot".
     legend: list = field(default_factory=list)
@@ -129,12 +131,11 @@ def render_svg(chart):
     """The chart as SVG text."""
     points = [point for stretch in chart.stretches for point in stretch]
     points += [(bar.x, y) for bar in chart.bars for y in (bar.low, bar.high)]
-    points += chart.running_total
     if not points:
         raise ValueError("a chart needs at least one point")
     label_room = max((len(level.label) for level in chart.levels), default=0) * CHAR_WIDTH
     plot_w, plot_h = WIDTH - LEFT - RIGHT - label_room, HEIGHT - TOP - BOTTOM
-    x_lo, x_hi = _padded([x for x, _ in points], lower_pad=False)
+    x_lo, x_hi = _padded([x for x, _ in points + chart.running_total], lower_pad=False)
     y_lo, y_hi = _padded([y for _, y in points] + [level.y for level in chart.levels])
 
     def px(x):
@@ -192,10 +193,7 @@ def render_svg(chart):
             parts.append(f'<polyline points="{line}" fill="none" stroke="#1f6fb2" '
                          f'stroke-width="1.4" stroke-linejoin="round"/>')
     if chart.running_total:
-        line = " ".join(f"{x:.1f},{y:.1f}" for x, y in _thinned(
-            [(px(x), py(y)) for x, y in chart.running_total]))
-        parts.append(f'<polyline points="{line}" fill="none" stroke="{RUNNING_TOTAL_COLOR}" '
-                     f'stroke-width="1.6" stroke-dasharray="5 2" class="running-total"/>')
+        parts += _running_total(chart, px, right, plot_h)
     for x, y in chart.markers:
         parts.append(f'<circle cx="{px(x):.1f}" cy="{py(y):.1f}" r="4" fill="none" '
                      f'stroke="#c0392b" stroke-width="1.8" class="marker"/>')
@@ -209,6 +207,25 @@ def render_svg(chart):
         x += 13 + len(label) * LEGEND_CHAR_WIDTH + 18
     parts += ["</svg>", ""]
     return "\n".join(parts)
+
+
+def _running_total(chart, px, right, plot_h):
+    """The running total's line and its scale's ticks, signed, in its colour."""
+    lo, hi = _padded([y for _, y in chart.running_total])
+
+    def py(y):
+        return TOP + (hi - y) / (hi - lo) * plot_h
+
+    step = _nice_step(hi - lo)
+    decimals = max(0, -math.floor(math.log10(step) + 1e-9))
+    parts = [_text(right - 4, py(tick) - 3, f"{tick:+.{decimals}f} {chart.currency}", "end",
+                   f'fill="{RUNNING_TOTAL_COLOR}" class="total-tick"')
+             for tick in _ticks(lo, hi, step)]
+    line = " ".join(f"{x:.1f},{y:.1f}" for x, y in _thinned(
+        [(px(x), py(y)) for x, y in chart.running_total]))
+    parts.append(f'<polyline points="{line}" fill="none" stroke="{RUNNING_TOTAL_COLOR}" '
+                 f'stroke-width="1.6" stroke-dasharray="5 2" class="running-total"/>')
+    return parts
 
 
 def _padded(values, lower_pad=True):

@@ -119,6 +119,8 @@ class SessionsTest(unittest.TestCase):
         totals = report["totals"]
         self.assertEqual((totals["won"], totals["lost"], totals["unfinished"]), (1, 1, 1))
         self.assertEqual((totals["net"], totals["net_finished"]), (-2.0, -1.0))
+        # Of the finished sessions only.
+        self.assertEqual((totals["win_rate"], totals["average_net"]), (0.5, -0.5))
 
     def test_totals_agree_with_the_tables_own_accounting(self):
         with open(os.path.join(DEMO_DIR, "example_record.txt"), encoding="utf-8") as file:
@@ -212,8 +214,12 @@ class CommandTest(unittest.TestCase):
         self.assertEqual(len(boundaries), 1)
         lines = list(chart.iter(f"{SVG}polyline"))
         self.assertEqual([line.get("class") for line in lines], [None, None, "running-total"])
-        # The running total starts at the balance and steps at each session's end.
+        # The running total starts at zero and steps at each session's end, on
+        # a signed scale of its own.
         self.assertEqual(len(lines[2].get("points").split()), 3)
+        totals = [t.text for t in chart.iter(f"{SVG}text") if t.get("class") == "total-tick"]
+        self.assertIn("+0.00 EUR", totals)
+        self.assertTrue(all(tick[0] in "+-" and tick.endswith(" EUR") for tick in totals))
 
     def test_bad_records_name_the_file_and_line_and_write_nothing(self):
         cases = [
@@ -294,6 +300,8 @@ class OptionsTest(unittest.TestCase):
                 (["--loss-limit", "0"], "argument --loss-limit: '0' is not a positive amount"),
                 (["--loss-limit", "nan"], "argument --loss-limit: 'nan' is not a finite amount"),
                 (["--balance", "-100"], "argument --balance: '-100' is not a positive amount"),
+                (["--balance", "1e307"], "argument --balance: '1e307' is not an amount in "
+                                         "whole cents"),
                 (["--base-unit", "0"], "argument --base-unit: '0' is not a positive amount"),
                 (["--base-unit", "0.3"], "--base-unit must be one of the table's chips"),
                 (["--chips", "0.1,inf"], "argument --chips: 'inf' is not a finite amount; chips "
