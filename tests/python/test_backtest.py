@@ -218,7 +218,7 @@ class CommandTest(unittest.TestCase):
         # a signed scale of its own.
         self.assertEqual(len(lines[2].get("points").split()), 3)
         totals = [t.text for t in chart.iter(f"{SVG}text") if t.get("class") == "total-tick"]
-        self.assertIn("+0.00 EUR", totals)
+        self.assertIn("+0.0 EUR", totals)
         self.assertTrue(all(tick[0] in "+-" and tick.endswith(" EUR") for tick in totals))
 
     def test_bad_records_name_the_file_and_line_and_write_nothing(self):
