@@ -520,6 +520,8 @@ class Tally:
         self.bar_width = 1  # sessions a bar stands for
         self._in_last_bar = 0
         self.running_total = Outline()
+        # The session's lowest and highest balance so far, in cents.
+        self._low = self._high = self.start
 
     def follow(self, session, spin, lost_ladder):
         self.spins += 1
@@ -527,21 +529,22 @@ class Tally:
         self._peak = max(self._peak, running)
         if self._peak - running > self.worst_drawdown:
             self.worst_drawdown, self.worst_drawdown_at = self._peak - running, HISTORY + spin.index
-        if session.number > DETAILED_SESSIONS:
-            self.detailed = []
-        else:
+        if session.number <= DETAILED_SESSIONS:
             if session.spins == 1:
                 self.detailed.append((session.first, Outline(), []))
             _, balances, markers = self.detailed[-1]
             balances.add(HISTORY + spin.index, spin.balance / 100)
             if lost_ladder:
                 markers.append((HISTORY + spin.index, spin.balance / 100))
-        low, high = (self._low, self._high) if session.spins > 1 else (self.start, self.start)
-        self._low, self._high = min(low, spin.balance), max(high, spin.balance)
+        if session.spins == 1:
+            self._low = self._high = self.start
+        self._low, self._high = min(self._low, spin.balance), max(self._high, spin.balance)
 
     def add(self, session):
         """Counts a finished or cut-short session; returns it."""
         self.sessions += 1
+        if self.sessions > DETAILED_SESSIONS:
+            self.detailed = []
         self.counts[session.result] += 1
         net = to_cents(session.end_balance) - self.start
         self._offset += net

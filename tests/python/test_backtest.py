@@ -37,6 +37,10 @@ WIDE = ["--base-unit", "1", "--balance", "10000", "--goal", "1", "--loss-limit",
         "--mode", "fixed-high"]
 
 
+def render_chart(report, tally):
+    return svg_chart.render_svg(backtest.balance_chart(report, tally))
+
+
 class SilentProgress:
     def show(self, spins):
         pass
@@ -363,6 +367,10 @@ class StreamTest(unittest.TestCase):
                 backtest.check_record(io.BufferedReader(self.Endless(pattern)), "endless")
             self.assertTrue(str(refused.exception).startswith("endless" + message),
                             refused.exception)
+        with self.assertRaises(backtest.RecordError) as refused:
+            backtest.read_record("/dev/zero")
+        self.assertEqual(str(refused.exception), "/dev/zero:1: not a text file (it holds NUL "
+                                                 "bytes)")
 
     def test_line_ends_split_across_chunks_count_once(self):
         data = b"1\r\n2\r\n\r\n3\r4\n\n5\r"
@@ -418,16 +426,22 @@ class StreamTest(unittest.TestCase):
                 finally:
                     tracemalloc.stop()
             self.assertEqual(tally.sessions, sessions)
-            return peak, tally
+            return peak, tally, backtest.build_report(record, args, [], tally)
 
         with mock.patch.object(backtest, "BARS", 64), mock.patch.object(
                 svg_chart, "OUTLINE_RUNS", 64):
-            short, _ = peak_of(96)
-            long, tally = peak_of(384)
+            short, _, _ = peak_of(96)
+            long, tally, report = peak_of(384)
         # Every spin kept would take about 280 kB more; the rest varies by a
         # few tens of kB on a loaded machine.
         self.assertLess(long - short, 120_000)
         self.assertEqual((len(tally.bars), tally.bar_width), (48, 8))
+        chart = ElementTree.fromstring(render_chart(report, tally))
+        self.assertEqual(len([c for c in chart.iter(f"{SVG}circle")
+                              if c.get("class") == "bar-end"]), 48)
+        self.assertEqual(list(chart.iter(f"{SVG}polyline"))[0].get("class"), "running-total")
+        self.assertIn("bar: 8 sessions' (dot: the last) lowest to highest balance",
+                      [t.text for t in chart.iter(f"{SVG}text")])
 
 
 class OutputTest(unittest.TestCase):

@@ -198,6 +198,14 @@ class ChartTest(unittest.TestCase):
         # A tick's label sits 4 pixels below its line.
         self.assertAlmostEqual(float(level.get("y1")), grid["110 EUR"] - 4, places=1)
 
+    def test_a_running_total_has_a_scale_of_its_own(self):
+        root = self.render(running_total=[(0, 0), (10, -1000), (20, -400)])
+        balance_ticks = [float(t.text.split()[0]) for t in root.iter(f"{SVG}text")
+                         if t.get("class") == "y-tick"]
+        self.assertGreaterEqual(min(balance_ticks), 80)
+        totals = [t.text for t in root.iter(f"{SVG}text") if t.get("class") == "total-tick"]
+        self.assertEqual((totals[0], totals[-1]), ("-1000 EUR", "+0 EUR"))
+
     def test_long_series_are_thinned_to_what_shows(self):
         # One spike up and one down in 100,000 points: both must stay, at the
         # pixels a chart of the extremes alone puts them.
