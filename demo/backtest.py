@@ -743,15 +743,15 @@ def balance_chart(report, tally):
         x_label="result in the record", currency=s["currency"], stretches=[],
         levels=session_levels(s["balance"], s["goal"], s["loss_limit"], s["currency"]))
     chart.running_total = [(HISTORY, 0)] + tally.running_total.points()
-    running_legend = ("dot", RUNNING_TOTAL_COLOR, "dashed: net so far (right scale)")
+    running_legend = ("dot", RUNNING_TOTAL_COLOR, "dashed: net so far (right)")
     if not tally.detailed:
         chart.bars = tally.bars
         chart.legend = [("dot", RESULT_COLORS[result], f"{result} ({t[result]})")
                         for result in RESULTS if t[result]]
-        sessions = "a session's" if tally.bar_width == 1 else (
-            f"{tally.bar_width} sessions' (dot: the last)")
-        chart.legend += [("dot", "#9cb8d6", f"bar: {sessions} lowest to highest balance"),
-                         running_legend]
+        # A bar of many sessions has the last one's dot.
+        bar = ("bar: a session's lowest to highest balance" if tally.bar_width == 1 else
+               f"bar: lowest to highest of {tally.bar_width} sessions")
+        chart.legend += [("dot", "#9cb8d6", bar), running_legend]
         return chart
     for first, balances, markers in tally.detailed:
         chart.stretches.append([(first - 1, start)] + balances.points())

@@ -440,7 +440,7 @@ class StreamTest(unittest.TestCase):
         self.assertEqual(len([c for c in chart.iter(f"{SVG}circle")
                               if c.get("class") == "bar-end"]), 48)
         self.assertEqual(list(chart.iter(f"{SVG}polyline"))[0].get("class"), "running-total")
-        self.assertIn("bar: 8 sessions' (dot: the last) lowest to highest balance",
+        self.assertIn("bar: lowest to highest of 8 sessions",
                       [t.text for t in chart.iter(f"{SVG}text")])
 
 
