@@ -9,6 +9,7 @@ gives the next result as the screen shows it: random_results() for a fair
 wheel, or a record of a real table's results.
 """
 
+from collections import deque
 from dataclasses import dataclass, field
 
 from chip_plans import to_cents
@@ -16,6 +17,9 @@ from table_layout import area_numbers, describe, winnings
 
 # Part of the results that read back as screen text ("17\n") instead of an int.
 TEXT_READ_SHARE = 0.25
+
+# The screen shows this many latest results.
+SHOWN_RESULTS = 13
 
 # A wait ends this far past its boundary, so float rounding cannot leave
 # the clock a hair short of it.
@@ -48,6 +52,7 @@ class Table:
             raise ValueError("betting and spinning times must be positive")
         self.chips = list(chips)
         self.balance = to_cents(balance)
+        self.played = 0
         self.spins = []
         self.refused_clicks = 0
         self._clock = clock
@@ -58,7 +63,8 @@ class Table:
         self._start = clock.time()
         self._stakes = {}
         self._chip = None
-        self._results = [self._draw() for _ in range(history_size)]
+        # Only the shown results are kept, so a table can play any number of spins.
+        self._results = deque((self._draw() for _ in range(history_size)), SHOWN_RESULTS)
 
     # Table state and gates.
 
@@ -79,8 +85,8 @@ class Table:
 
     def result(self, position):
         """The position-th latest result as the screen shows it, 1 = latest."""
-        if not 1 <= position <= 13:
-            raise IndexError(f"result position {position} is not in 1..13")
+        if not 1 <= position <= SHOWN_RESULTS:
+            raise IndexError(f"result position {position} is not in 1..{SHOWN_RESULTS}")
         self._play_finished_spins()
         return self._results[-position]
 
@@ -110,6 +116,12 @@ class Table:
     def stakes(self):
         return dict(self._stakes)
 
+    def take_spins(self):
+        """The spins played since the last call, which the table then forgets:
+        a player who reads them as they come keeps its memory flat."""
+        spins, self.spins = self.spins, []
+        return spins
+
     def return_stakes(self):
         """Gives the stakes on the table back, as for a spin that never comes."""
         self.balance += sum(self._stakes.values())
@@ -136,7 +148,7 @@ class Table:
         self._play_finished_spins()
 
     def _play_finished_spins(self):
-        while self._elapsed() >= (len(self.spins) + 1) * self._cycle:
+        while self._elapsed() >= (self.played + 1) * self._cycle:
             self._play_spin()
 
     def _play_spin(self):
@@ -144,6 +156,7 @@ class Table:
         number = int(shown)
         returned = sum(winnings(area, cents, number) for area, cents in self._stakes.items())
         self.balance += returned
-        self.spins.append(Spin(len(self.spins) + 1, number, self._stakes, returned, self.balance))
+        self.played += 1
+        self.spins.append(Spin(self.played, number, self._stakes, returned, self.balance))
         self._results.append(shown)
         self._stakes = {}

@@ -44,10 +44,15 @@ class Play:
 
 
 class LadderWatch:
-    """Follows one session's ladder through the spins the table played for it."""
+    """Follows one session's ladder through the spins the table played for it.
 
-    def __init__(self, base_unit, balance):
+    Without `keep_plays` it keeps only its counts, not every play: a session
+    of millions of spins then takes no more memory than a short one.
+    """
+
+    def __init__(self, base_unit, balance, keep_plays=True):
         self.base_unit = base_unit
+        self.keep_plays = keep_plays
         self.stage, self.tries, self.level = 1, 0, 1
         self.peak = to_cents(round(balance, 2))
         self.plays = []
@@ -68,7 +73,8 @@ class LadderWatch:
         play = Play(spin, level=self.level)
         if spin.stakes:
             self._stake(play)
-        self.plays.append(play)
+        if self.keep_plays:
+            self.plays.append(play)
         return play
 
     def _stake(self, play):

@@ -11,6 +11,7 @@ import argparse
 import importlib
 import importlib.util
 import json
+import math
 import os
 import platform
 import random
@@ -41,6 +42,10 @@ USERNAME = "demo-player"
 HIDDEN_STOPS = {"loss limit": "stopped at the loss limit",
                 "not placed": "a stake could not be placed"}
 TO_ADDR = "player@example.com"
+# What the offline figures are, lest they be read as the live session's odds.
+OFFLINE_SCOPE = ("These figures measure the simulator's scheme, which the two calls evaluate "
+                 "by contract:\n  eight fixed single numbers on a 27-step progression, not "
+                 "the seven-step ladder\n  that the live session plays.")
 
 
 def main(argv=None):
@@ -63,7 +68,7 @@ def main(argv=None):
 
 def parse_args(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--base-unit", type=float,
+    parser.add_argument("--base-unit", type=positive_amount,
                         help="stake of one unit, one of the table's chips "
                              "(default: the offline evaluation's pick, else the smallest chip)")
     add_session_options(parser)
@@ -83,9 +88,9 @@ def add_session_options(parser):
     """The options of a session at the table, as the demo and the backtest take them."""
     parser.add_argument("--balance", type=whole_cents, default=100.0,
                         help="starting balance of a session (default: %(default)s)")
-    parser.add_argument("--goal", type=float, default=10.0,
+    parser.add_argument("--goal", type=positive_amount, default=10.0,
                         help="profit at which a session stops (default: %(default)s)")
-    parser.add_argument("--loss-limit", type=float, default=50.0,
+    parser.add_argument("--loss-limit", type=positive_amount, default=50.0,
                         help="largest loss a session allows (default: %(default)s)")
     parser.add_argument("--mode", choices=MODES, default="ftw",
                         help="High/Low mode (default: %(default)s)")
@@ -97,10 +102,27 @@ def add_session_options(parser):
                              "(default: %(default)s)")
 
 
-def whole_cents(text):
-    """An amount the table can hold: whole cents."""
+def positive_amount(text):
+    """An amount a session can play with: a finite number, at least a cent once the
+    strategy rounds it to cents.  Zero, a negative, an infinite or a NaN goal or
+    limit would end every session at once or never."""
     try:
         value = float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a number") from None
+    if not math.isfinite(value):
+        raise argparse.ArgumentTypeError(f"{text!r} is not a finite amount")
+    if round(value, 2) <= 0:
+        raise argparse.ArgumentTypeError(
+            f"{text!r} is not a positive amount: the least is 0.01, as amounts are "
+            "rounded to cents")
+    return value
+
+
+def whole_cents(text):
+    """A positive amount the table can hold: whole cents."""
+    value = positive_amount(text)
+    try:
         to_cents(value)
     except (ValueError, OverflowError):
         raise argparse.ArgumentTypeError(f"{text!r} is not an amount in whole cents") from None
@@ -181,6 +203,7 @@ def show_offline_evaluation(vantor, args, out_dir):
                                           args.loss_limit, USERNAME)
         print(f"Vantor_Percentage({args.base_unit}), the unit played (--base-unit) -> "
               f"{played:.2f}%")
+    print(OFFLINE_SCOPE)
     return unit
 
 
@@ -223,7 +246,7 @@ def annotate_chart(chart, graph, args, base_unit, recorder, watch):
                       f"stakes, {plural(watch.lost_ladders, 'lost ladder')}, net {net:+.2f} "
                       f"{CURRENCY}")
     chart.currency = CURRENCY
-    chart.levels = session_levels(args.balance, args.goal, args.loss_limit)
+    chart.levels = session_levels(args.balance, args.goal, args.loss_limit, CURRENCY)
     # The series has one point before each stake and one at the end: point k
     # is the balance after the k-th stake.
     chart.markers = [(graph.spins[play.ordinal], graph.balances[play.ordinal])

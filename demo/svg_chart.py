@@ -2,8 +2,10 @@
 
 The chart shows one or more stretches of a balance (one per session), or one
 bar a session from its lowest to its highest balance, with labelled
-horizontal levels (start, goal, loss limit), vertical session boundaries and
-point markers (lost ladders), on axes with round ticks, and a legend.
+horizontal levels (start, goal, loss limit), vertical session boundaries,
+point markers (lost ladders), on axes with round ticks, and a legend; and a
+running total on a scale of its own, whose ticks stand inside the plot's
+right edge.
 """
 
 import math
@@ -25,6 +27,10 @@ TICKS = 8
 LOST_LADDER_LEGEND = "lost ladder: the next stakes are five times larger"
 # Labels of levels closer than this are moved apart.
 LABEL_GAP = 14
+# An outline keeps at most this many runs of points (an even number, so that
+# runs merge in pairs): more than the plot has pixel columns.
+OUTLINE_RUNS = 1024
+RUNNING_TOTAL_COLOR = "#d35400"
 
 
 @dataclass
@@ -36,12 +42,60 @@ class Level:
     dash: str = "6 4"
 
 
-def session_levels(balance, goal, loss_limit):
-    """A session's goal, start and loss limit, at the cents the strategy rounds them to."""
+def session_levels(balance, goal, loss_limit, currency):
+    """A session's goal, start and loss limit, at the cents the strategy rounds them to:
+    the amounts the player gave, and the balances they stand at."""
     start, goal, loss_limit = (round(value, 2) for value in (balance, goal, loss_limit))
-    return [Level(start + goal, f"goal {start + goal:.2f}", "#1e8449"),
+    return [Level(start + goal, f"goal +{goal:.2f} {currency} ({start + goal:.2f})", "#1e8449"),
             Level(start, f"start {start:.2f}", "gray"),
-            Level(start - loss_limit, f"loss limit {start - loss_limit:.2f}", "#c0392b")]
+            Level(start - loss_limit,
+                  f"loss limit -{loss_limit:.2f} {currency} ({start - loss_limit:.2f})",
+                  "#c0392b")]
+
+
+class Outline:
+    """A series of points in bounded memory, however long it grows.
+
+    It keeps runs of `width` consecutive points, and of each run only its
+    first, lowest, highest and last point, as the chart draws a pixel column;
+    when the runs are more than OUTLINE_RUNS, each two merge into one and the
+    width doubles.  Points come in the order of their x.
+    """
+
+    def __init__(self):
+        self.width = 1
+        self._runs = []  # [first, lowest, highest, last] points
+        self._in_last = 0
+
+    def add(self, x, y):
+        point = (x, y)
+        if self._runs and self._in_last < self.width:
+            run = self._runs[-1]
+            if y < run[1][1]:
+                run[1] = point
+            if y > run[2][1]:
+                run[2] = point
+            run[3] = point
+            self._in_last += 1
+            return
+        self._runs.append([point, point, point, point])
+        self._in_last = 1
+        if len(self._runs) > OUTLINE_RUNS:
+            # Every run but the new last one is full, and they pair up evenly.
+            self._runs = [_merged(a, b) for a, b in zip(self._runs[:-1:2], self._runs[1::2])
+                          ] + self._runs[-1:]
+            self.width *= 2
+
+    def points(self):
+        kept = []
+        for run in self._runs:
+            kept += sorted(set(run))
+        return kept
+
+
+def _merged(a, b):
+    return [a[0], min(a[1], b[1], key=lambda p: p[1]), max(a[2], b[2], key=lambda p: p[1]),
+            b[3]]
 
 
 @dataclass
@@ -66,6 +120,9 @@ class Chart:
     boundaries: list = field(default_factory=list)
     markers: list = field(default_factory=list)
     bars: list = field(default_factory=list)
+    # (x, y) points of a second line, drawn on its own scale: a total over
+    # many sessions would dwarf one session's balance.
+    running_total: list = field(default_factory=list)
     # (shape, color, text) entries; shape "ring" (a marker's) or "dot".
     legend: list = field(default_factory=list)
 
@@ -78,7 +135,7 @@ def render_svg(chart):
         raise ValueError("a chart needs at least one point")
     label_room = max((len(level.label) for level in chart.levels), default=0) * CHAR_WIDTH
     plot_w, plot_h = WIDTH - LEFT - RIGHT - label_room, HEIGHT - TOP - BOTTOM
-    x_lo, x_hi = _padded([x for x, _ in points], lower_pad=False)
+    x_lo, x_hi = _padded([x for x, _ in points + chart.running_total], lower_pad=False)
     y_lo, y_hi = _padded([y for _, y in points] + [level.y for level in chart.levels])
 
     def px(x):
@@ -135,6 +192,8 @@ def render_svg(chart):
                             for x, y in _thinned([(px(x), py(y)) for x, y in stretch]))
             parts.append(f'<polyline points="{line}" fill="none" stroke="#1f6fb2" '
                          f'stroke-width="1.4" stroke-linejoin="round"/>')
+    if chart.running_total:
+        parts += _running_total(chart, px, right, plot_h)
     for x, y in chart.markers:
         parts.append(f'<circle cx="{px(x):.1f}" cy="{py(y):.1f}" r="4" fill="none" '
                      f'stroke="#c0392b" stroke-width="1.8" class="marker"/>')
@@ -148,6 +207,25 @@ def render_svg(chart):
         x += 13 + len(label) * LEGEND_CHAR_WIDTH + 18
     parts += ["</svg>", ""]
     return "\n".join(parts)
+
+
+def _running_total(chart, px, right, plot_h):
+    """The running total's line and its scale's ticks, signed, in its colour."""
+    lo, hi = _padded([y for _, y in chart.running_total])
+
+    def py(y):
+        return TOP + (hi - y) / (hi - lo) * plot_h
+
+    step = _nice_step(hi - lo)
+    decimals = max(0, -math.floor(math.log10(step) + 1e-9))
+    parts = [_text(right - 4, py(tick) - 3, f"{tick:+.{decimals}f} {chart.currency}", "end",
+                   f'fill="{RUNNING_TOTAL_COLOR}" class="total-tick"')
+             for tick in _ticks(lo, hi, step)]
+    line = " ".join(f"{x:.1f},{y:.1f}" for x, y in _thinned(
+        [(px(x), py(y)) for x, y in chart.running_total]))
+    parts.append(f'<polyline points="{line}" fill="none" stroke="{RUNNING_TOTAL_COLOR}" '
+                 f'stroke-width="1.6" stroke-dasharray="5 2" class="running-total"/>')
+    return parts
 
 
 def _padded(values, lower_pad=True):

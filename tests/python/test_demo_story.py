@@ -88,7 +88,8 @@ class SessionStoryTest(unittest.TestCase):
         self.assertGreaterEqual(len(ticks), 4)
         self.assertTrue(all(tick.endswith(" EUR") for tick in ticks), ticks)
         self.assertEqual(self.texts("level-label"),
-                         ["goal 110.00", "start 100.00", "loss limit 50.00"])
+                         ["goal +10.00 EUR (110.00)", "start 100.00",
+                          "loss limit -50.00 EUR (50.00)"])
         axis = [line for line in self.chart.iter(f"{SVG}line") if line.get("y1") == line.get("y2")
                 and line.get("stroke") == "black"][0]
         last_x = float(self.chart.find(f"{SVG}polyline").get("points").split()[-1].split(",")[0])
@@ -159,6 +160,14 @@ class OptionsTest(unittest.TestCase):
             (["--balance", "100.005"], "argument --balance: '100.005' is not an amount in "
                                        "whole cents"),
             (["--base-unit", "0.3"], "--base-unit must be one of the table's chips"),
+            (["--base-unit", "nan"], "argument --base-unit: 'nan' is not a finite amount"),
+            (["--goal", "inf"], "argument --goal: 'inf' is not a finite amount"),
+            (["--goal", "-5"], "argument --goal: '-5' is not a positive amount: the least is "
+                               "0.01, as amounts are rounded to cents"),
+            (["--loss-limit", "0.004"], "argument --loss-limit: '0.004' is not a positive "
+                                        "amount"),
+            (["--balance", "0"], "argument --balance: '0' is not a positive amount"),
+            (["--goal", "ten"], "argument --goal: 'ten' is not a number"),
         ]
         for options, error in cases:
             with self.subTest(options=options):
@@ -168,11 +177,12 @@ class OptionsTest(unittest.TestCase):
                 self.assertIn(f"run_demo.py: error: {error}", done.stderr)
                 self.assertNotIn("Traceback", done.stderr)
 
-    def test_the_unit_played_is_scored_too(self):
+    def test_the_offline_figures_score_the_unit_played_and_say_what_they_measure(self):
         with tempfile.TemporaryDirectory() as folder:
             log = run_demo("--sections", "offline", "--base-unit", "0.5", "--out", folder)
         self.assertRegex(log, r"Vantor_Percentage\(0\.5\), the unit played \(--base-unit\) -> "
-                              r"\d+\.\d\d%")
+                              r"\d+\.\d\d%\nThese figures measure the simulator's scheme")
+        self.assertIn("27-step progression, not the seven-step ladder", " ".join(log.split()))
 
 
 class WrongInterpreterTest(unittest.TestCase):
@@ -211,6 +221,14 @@ class ChartTest(unittest.TestCase):
         # A tick's label sits 4 pixels below its line.
         self.assertAlmostEqual(float(level.get("y1")), grid["110 EUR"] - 4, places=1)
 
+    def test_a_running_total_has_a_scale_of_its_own(self):
+        root = self.render(running_total=[(0, 0), (10, -1000), (20, -400)])
+        balance_ticks = [float(t.text.split()[0]) for t in root.iter(f"{SVG}text")
+                         if t.get("class") == "y-tick"]
+        self.assertGreaterEqual(min(balance_ticks), 80)
+        totals = [t.text for t in root.iter(f"{SVG}text") if t.get("class") == "total-tick"]
+        self.assertEqual((totals[0], totals[-1]), ("-1000 EUR", "+0 EUR"))
+
     def test_long_series_are_thinned_to_what_shows(self):
         # One spike up and one down in 100,000 points: both must stay, at the
         # pixels a chart of the extremes alone puts them.
@@ -223,6 +241,24 @@ class ChartTest(unittest.TestCase):
             self.assertEqual(pick(y for _, y in thinned), pick(y for _, y in reference))
         self.assertEqual(thinned[-1], reference[-1])
         self.assertEqual(len(self.polyline(spins[:3])), 3)
+
+    def test_an_outline_keeps_a_long_series_bounded_with_its_extremes(self):
+        series = [(x, (x * 7919) % 1000) for x in range(50_000)]
+        series[12_345] = (12_345, -5)
+        series[40_000] = (40_000, 2000)
+        outline = svg_chart.Outline()
+        for x, y in series:
+            outline.add(x, y)
+        points = outline.points()
+        self.assertLessEqual(len(points), 4 * svg_chart.OUTLINE_RUNS)
+        self.assertEqual(points, sorted(set(points)))
+        for kept in (series[0], series[12_345], series[40_000], series[-1]):
+            self.assertIn(kept, points)
+        self.assertTrue(set(points) <= set(series))
+        short = svg_chart.Outline()
+        for x, y in series[:5]:
+            short.add(x, y)
+        self.assertEqual(short.points(), series[:5])
 
     def polyline(self, series):
         chart = svg_chart.Chart(title="t", x_label="x", currency="EUR", stretches=[series])
