@@ -26,8 +26,8 @@ MILLISECOND = 1_000_000
 # thread's: the typical stretch, and the longest.
 TYPICAL_STRETCH = 5 * MILLISECOND
 LONGEST_STRETCH = 50 * MILLISECOND
-# About 5 ms of native draws on 470000 spins: an opening or more.
-PERCENTAGE = (0.1, 100, 20, 100, "u", True)
+# A few milliseconds of native draws: an opening or more.
+PERCENTAGE = (0.05, 300, 60, 300, "u", True)
 # A run of 987904 spins from SEED, about 5 ms of native draws.
 LONG_RUN = (1, 10**6, 10**6, 10**6)
 

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "common/py/object.hpp"
-#include "vantor/core/offline_plan.hpp"
+#include "vantor/core/counted_plan.hpp"
+#include "vantor/core/native_spins.hpp"
 #include "vantor/core/offline_run.hpp"
 #include "vantor/offline/generic_run.hpp"
 #include "vantor/offline/wheel.hpp"

@@ -37,7 +37,8 @@ bool wheel::between_runs() {
 
 void wheel::play_runs(const core::plan<core::counted>& amounts, core::run_tally& tally) {
     core::run<core::counted> state(amounts);
-    while (tally.ended < tally.wanted) {
+    std::uint32_t wanted = tally.wanted;
+    while (tally.ended < wanted) {
         if (!draws_natively()) {
             play(state, true);
             tally.won += state.end() == core::outcome::yes ? 1 : 0;
@@ -48,16 +49,16 @@ void wheel::play_runs(const core::plan<core::counted>& amounts, core::run_tally&
             // An opening or the self-check: the caller reads the namespace
             // again before the next run, and before a fresh one that has not
             // drawn yet.
-            tally.wanted = tally.ended + (tally.between_runs ? 0 : 1);
-            if (tally.ended == tally.wanted) {
+            wanted = tally.ended + (tally.fresh_run ? 0 : 1);
+            if (tally.ended == wanted) {
                 return;
             }
         }
-        until_clock_read_ -=
-            core::play_native_runs(state, native_->draws, until_clock_read_, tally);
-        if (until_clock_read_ == 0) {
-            spins_counted();
-        }
+        core::run_tally batch{wanted - tally.ended, 0, 0, tally.fresh_run};
+        spins_made(native_->draws.play_runs(state, until_clock_read_, batch));
+        tally.ended += batch.ended;
+        tally.won += batch.won;
+        tally.fresh_run = batch.fresh_run;
     }
 }
 

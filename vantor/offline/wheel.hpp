@@ -15,7 +15,6 @@
 
 #include "common/py/closing.hpp"
 #include "common/py/interpreter_break.hpp"
-#include "vantor/core/mersenne_twister.hpp"
 #include "vantor/core/native_spins.hpp"
 #include "vantor/core/progression.hpp"
 #include "vantor/offline/shared_generator.hpp"
@@ -42,10 +41,7 @@ public:
                 spin_through_randint(run);
                 return;
             }
-            until_clock_read_ -= core::play_native(run, native_->draws, until_clock_read_);
-            if (until_clock_read_ == 0) {
-                spins_counted();
-            }
+            spins_made(core::play_native(run, native_->draws, until_clock_read_));
         }
     }
 
@@ -97,6 +93,13 @@ private:
         return native_.has_value();
     }
     void take_if_untouched();
+    // A streak may end past the spins until the clock read.
+    void spins_made(std::uint32_t made) {
+        until_clock_read_ = made < until_clock_read_ ? until_clock_read_ - made : 0;
+        if (until_clock_read_ == 0) {
+            spins_counted();
+        }
+    }
     void spins_counted();
     void read_clock();
     void open();
