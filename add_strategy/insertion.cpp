@@ -4,6 +4,7 @@
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
 #include "common/py/call.hpp"
+#include "common/py/module_state.hpp"
 #include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
 
@@ -28,8 +29,6 @@ std::optional<std::size_t> repeated_lines(insertion kind, std::size_t anchor, st
     }
     return std::nullopt;
 }
-
-void print(py::object message) { py::call(py::builtin("print"), message); }
 
 // `lines` is a tuple of our own (read_lines): its items stay while we hold it,
 // whatever code the comparisons run.
@@ -104,7 +103,7 @@ void edit(insertion kind, when_present policy, py::handle file_path, py::handle 
     py::object lines = read_lines(file_path);
     const std::optional<Py_ssize_t> anchor = find_anchor(lines, target_line);
     if (!anchor) {
-        print(py::object::steal(PyUnicode_FromFormat(
+        py::print(py::object::steal(PyUnicode_FromFormat(
             "Target line '%S' not found in file. Code not added.", target_line.ptr())));
         return;
     }
@@ -149,7 +148,7 @@ void insert_code(insertion kind, when_present policy, py::handle file_path, py::
         py::throw_error();
     }
     py::object failure = py::object::steal(PyErr_GetRaisedException());
-    print(py::object::steal(PyUnicode_FromFormat("An error occurred: %S", failure.get())));
+    py::print(py::object::steal(PyUnicode_FromFormat("An error occurred: %S", failure.get())));
 }
 
 PyObject* add_code_after_line(PyObject*, PyObject* args, PyObject* kwargs) {

@@ -5,6 +5,7 @@
 #include "add_strategy/texts.hpp"
 #include "common/py/call.hpp"
 #include "common/py/method.hpp"
+#include "common/py/module_state.hpp"
 #include "common/py/process_module.hpp"
 
 namespace add_strategy {
@@ -61,7 +62,7 @@ PyMethodDef entry_points[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-py::process_module installer_module(
+py::process_module<py::module_state> installer_module(
     "Module 'Add_strategy_Vantor' has already been imported. Re-initialisation is not "
     "supported.");
 

@@ -2,6 +2,7 @@
 
 #include "common/py/call.hpp"
 #include "common/py/closing.hpp"
+#include "common/py/module_state.hpp"
 #include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
 
@@ -125,11 +126,13 @@ void write_lines(py::handle file_path, py::handle lines) {
             fill(file_path, lines);
             return;
         }
-        py::scope_guard remove_temporary([&] { py::call_method(os, "remove", temporary); });
-        fill(temporary, lines);
-        py::call_method(os, "chmod", temporary, mode);
-        replace_retrying(os, temporary, target);
-        remove_temporary.dismiss();
+        py::on_failure(
+            [&] {
+                fill(temporary, lines);
+                py::call_method(os, "chmod", temporary, mode);
+                replace_retrying(os, temporary, target);
+            },
+            [&] { py::call_method(os, "remove", temporary); });
     });
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/py/object.hpp"
+#include "common/py/stack_room.hpp"
 
 #include <exception>
 #include <new>
@@ -9,10 +10,13 @@
 namespace py {
 
 // Runs `body` and returns its result as a new reference, or NULL with the
-// interpreter's error indicator set.
+// interpreter's error indicator set. Not noexcept: the unwinding of a thread
+// that the finalizing interpreter ends (see holds_interpreter) passes through.
+// A call with too little C stack left raises RecursionError first.
 template <class Body>
-PyObject* guarded(Body&& body) noexcept {
+PyObject* guarded(Body&& body) {
     try {
+        check_stack_room();
         return body().release();
     } catch (const error_already_set&) {
         return nullptr;
@@ -26,7 +30,7 @@ PyObject* guarded(Body&& body) noexcept {
 
 // The same for module slots, which report failure as -1.
 template <class Body>
-int guarded_status(Body&& body) noexcept {
+int guarded_status(Body&& body) {
     try {
         body();
         return 0;

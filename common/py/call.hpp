@@ -58,41 +58,6 @@ object call_method(handle target, const char* name, const Args&... args) {
     return call(getattr(target, name), args...);
 }
 
-// The namespace of the interpreter's `builtins` module: the builtins that a
-// module's own functions see, whoever calls them. Never the calling frame's,
-// which a host running us from exec() with builtins of its own would decide.
-inline object builtins() {
-    object module =
-        object::steal(PyImport_ImportModuleLevel("builtins", nullptr, nullptr, nullptr, 0));
-    PyObject* namespace_dict = PyModule_GetDict(module.get());
-    if (namespace_dict == nullptr) {
-        throw_error();
-    }
-    return object::borrow(namespace_dict);
-}
-
-// A name of the builtins, as a function of our module finds it.
-inline object builtin(const char* name) {
-    object namespace_dict = builtins();
-    object key = str_from(name);
-    PyObject* found = PyDict_GetItemWithError(namespace_dict.get(), key.get());
-    if (found == nullptr) {
-        if (!PyErr_Occurred()) {
-            PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-        }
-        throw_error();
-    }
-    return object::borrow(found);
-}
-
-// `import name` for a top-level module, as a function of our module runs it:
-// through the __import__ of the builtins above.
-inline object import(const char* name) {
-    object importer = builtin("__import__");
-    object module_name = str_from(name);
-    return call(importer, module_name);
-}
-
 inline bool truth(handle value) { return check(PyObject_IsTrue(value.ptr())) == 1; }
 
 inline object str(handle value) { return object::steal(PyObject_Str(value.ptr())); }

@@ -1,72 +1,78 @@
-// Cleanup that runs however a scope is left, and keeps the exception being
-// raised, as a `with` block does.
+// Cleanup that runs however a body is left, and keeps the exception being
+// raised, as a `finally` block does.
+//
+// The cleanup of a failure runs in a handler, not in a destructor: a cleanup
+// that calls Python code may see its thread ended there (see
+// holds_interpreter), and that unwinding may leave a handler but never a
+// destructor that runs while another exception unwinds.
 #pragma once
 
 #include "common/py/call.hpp"
 
+#include <type_traits>
 #include <utility>
 
 namespace py {
+namespace detail {
 
-// Runs its cleanup when the scope ends, unless dismissed: through run() on the
-// ordinary path, where an error of the cleanup is raised as any other, and
-// from the destructor when any exception leaves the scope. Then the Python
-// error set at that moment is held aside while the cleanup runs and set
-// again after it; an error of the cleanup itself wins, with the held one as
-// its context, as in a `finally` block. The exception in flight goes on
-// unchanged.
+// After `body` failed: the Python error set at that moment is held aside while
+// the cleanup runs and set again after it; an error of the cleanup itself
+// wins, with the held one as its context. The caller raises its exception
+// again. A thread without the interpreter runs no cleanup.
 template <class Cleanup>
-class scope_guard {
-public:
-    explicit scope_guard(Cleanup cleanup) : cleanup_(std::move(cleanup)) {}
-    scope_guard(const scope_guard&) = delete;
-    scope_guard& operator=(const scope_guard&) = delete;
-
-    ~scope_guard() {
-        if (!armed_) {
+void clean_up_after_failure(Cleanup& cleanup) {
+    if (!holds_interpreter()) {
+        return;
+    }
+    PyObject* held = PyErr_GetRaisedException();
+    try {
+        cleanup();
+    } catch (...) {
+        if (!holds_interpreter()) {
+            throw;
+        }
+        // A C++ failure of the cleanup cannot replace the exception in
+        // flight; a Python one still does, as `finally` would have it.
+        if (PyObject* current = PyErr_GetRaisedException()) {
+            if (held != nullptr) {
+                PyException_SetContext(current, held);
+            }
+            PyErr_SetRaisedException(current);
             return;
         }
-        PyObject* held = PyErr_GetRaisedException();
-        try {
-            cleanup_();
-        } catch (...) {
-            // A C++ failure of the cleanup cannot replace the exception in
-            // flight; a Python one still does, as `finally` would have it.
-            if (PyObject* current = PyErr_GetRaisedException()) {
-                if (held != nullptr) {
-                    PyException_SetContext(current, held);
-                }
-                PyErr_SetRaisedException(current);
-                return;
-            }
-        }
-        if (held != nullptr) {
-            PyErr_SetRaisedException(held);
-        }
     }
-
-    // The cleanup now, on the ordinary path: its error propagates.
-    void run() {
-        armed_ = false;
-        cleanup_();
+    if (held != nullptr) {
+        PyErr_SetRaisedException(held);
     }
+}
 
-    // No cleanup at all: what it would undo has been kept.
-    void dismiss() { armed_ = false; }
+}  // namespace detail
 
-private:
-    Cleanup cleanup_;
-    bool armed_ = true;
-};
+// Runs `body`; when it fails, `undo` runs and the failure is raised again
+// unchanged (unless `undo` raises a Python error of its own).
+template <class Body, class Undo>
+auto on_failure(Body&& body, Undo&& undo) -> decltype(body()) {
+    try {
+        return body();
+    } catch (...) {
+        detail::clean_up_after_failure(undo);
+        throw;
+    }
+}
 
-// Runs `body`, then `cleanup` on every path; an exception of `body` is
-// raised again unchanged after the cleanup.
+// Runs `body`, then `cleanup` on every path. On the ordinary path an error of
+// the cleanup is raised as any other; an exception of `body` is raised again
+// unchanged after the cleanup.
 template <class Body, class Cleanup>
-object with_cleanup(Body&& body, Cleanup&& cleanup) {
-    scope_guard guard(std::forward<Cleanup>(cleanup));
-    object result = body();
-    guard.run();
-    return result;
+auto with_cleanup(Body&& body, Cleanup&& cleanup) -> decltype(body()) {
+    if constexpr (std::is_void_v<decltype(body())>) {
+        on_failure(body, cleanup);
+        cleanup();
+    } else {
+        auto result = on_failure(body, cleanup);
+        cleanup();
+        return result;
+    }
 }
 
 // Runs `body`, then closes `resource` on every path.

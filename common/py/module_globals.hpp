@@ -2,7 +2,7 @@
 // replaced attribute counts at once.
 #pragma once
 
-#include "common/py/call.hpp"
+#include "common/py/module_state.hpp"
 
 namespace py {
 

@@ -2,7 +2,7 @@
 // that ints stay ints and every result is what Python code would compute.
 #pragma once
 
-#include "common/py/call.hpp"
+#include "common/py/module_state.hpp"
 
 namespace py {
 

@@ -14,6 +14,15 @@ namespace py {
 
 struct error_already_set {};
 
+// Whether this thread holds the interpreter. It does wherever our code runs,
+// except on one way out: once the interpreter is finalizing, CPython ends a
+// thread that asks for the lock back (PyThread_exit_thread). On Linux that is
+// pthread_exit, which unwinds the thread's frames, ours included, with no
+// thread state; cleanup that needs the interpreter is then skipped, the
+// process being on its way out. On Windows the thread ends through
+// _endthreadex, which unwinds nothing: no cleanup of ours runs at all.
+inline bool holds_interpreter() { return _PyThreadState_UncheckedGet() != nullptr; }
+
 [[noreturn]] inline void throw_error() { throw error_already_set{}; }
 
 // Checks a C API status code: -1 means the call raised.
@@ -61,7 +70,11 @@ public:
         std::swap(ptr_, other.ptr_);
         return *this;
     }
-    ~object() { Py_XDECREF(ptr_); }
+    ~object() {
+        if (ptr_ != nullptr && holds_interpreter()) {
+            Py_DECREF(ptr_);
+        }
+    }
 
     PyObject* get() const { return ptr_; }
     operator handle() const { return handle(ptr_); }  // NOLINT(google-explicit-constructor)

@@ -4,15 +4,20 @@
 // interpreter lives. When the interpreter ends (Py_FinalizeEx,
 // Py_EndInterpreter), the module and the claim on it end too, so that an
 // interpreter started afterwards (an embedding host's next Py_Initialize)
-// imports a fresh module.
+// imports a fresh module. The module's state (a `module_state` or a kind of
+// it) lives exactly as long.
 #pragma once
 
 #include "common/py/boundary.hpp"
 #include "common/py/call.hpp"
+#include "common/py/module_state.hpp"
 #include "common/py/one_interpreter.hpp"
+
+#include <memory>
 
 namespace py {
 
+template <class State>
 class process_module {
 public:
     explicit constexpr process_module(const char* reinitialisation_error)
@@ -23,12 +28,13 @@ public:
         if (!owner_.claim()) {
             return nullptr;
         }
-        if (module_ != nullptr) {
+        if (state_) {
+            PyObject* module = state_->module().ptr();
             // CPython 3.12 forgets the state block of a module that a create slot
             // hands back (it sets the pointer to NULL, and the exec step
             // allocates a new one), so each repeated import would leak one.
-            PyMem_Free(PyModule_GetState(module_));
-            return Py_NewRef(module_);
+            PyMem_Free(PyModule_GetState(module));
+            return Py_NewRef(module);
         }
         return guarded([&] {
             watch_interpreter_end(name);
@@ -37,24 +43,31 @@ public:
         });
     }
 
-    // The module's Py_mod_exec slot: runs `initialise` once; a failure leaves
-    // nothing behind, so that a later import starts afresh.
+    // The module's Py_mod_exec slot: makes the state and runs `initialise`
+    // once; a failure leaves nothing behind, so that a later import starts
+    // afresh.
     template <class Initialise>
     int exec(PyObject* module, Initialise&& initialise) {
-        if (module_ != nullptr) {
-            if (module_ == module) {
+        if (state_) {
+            if (state_->module().ptr() == module) {
                 return 0;
             }
             PyErr_SetString(PyExc_RuntimeError, reinitialisation_error_);
             return -1;
         }
-        module_ = Py_NewRef(module);
-        const int status = guarded_status([&] { initialise(handle(module)); });
+        const int status = guarded_status([&] {
+            state_ = std::make_unique<State>(handle(module));
+            detail::running_state = state_.get();
+            initialise(handle(module));
+        });
         if (status < 0) {
-            Py_CLEAR(module_);
+            end_state();
         }
         return status;
     }
+
+    // Only while the module lives, which its functions' calls do.
+    State& state() const { return *state_; }
 
 private:
     // Leaves a token in the owning interpreter's own dict, which the
@@ -76,20 +89,24 @@ private:
 
     static void interpreter_ended(PyObject* token) {
         auto* self = static_cast<process_module*>(PyCapsule_GetPointer(token, nullptr));
-        Py_CLEAR(self->module_);
+        self->end_state();
         self->owner_.release();
+    }
+
+    void end_state() {
+        detail::running_state = nullptr;
+        state_.reset();
     }
 
     const char* reinitialisation_error_;
     interpreter_owner owner_;
-    // A strong reference, held as long as the interpreter that created the
-    // module lives; a raw pointer, as the module object outlives any scope.
-    PyObject* module_ = nullptr;
+    // Holds the module, as long as the interpreter that created it lives.
+    std::unique_ptr<State> state_;
 };
 
 // The definition slots of a module whose life `Module` keeps and whose first
 // import runs `Initialise`.
-template <process_module& Module, void (*Initialise)(handle)>
+template <auto& Module, void (*Initialise)(handle)>
 struct module_slots {
     static PyObject* create(PyObject* spec, PyModuleDef* definition) {
         return Module.create(spec, definition->m_name);

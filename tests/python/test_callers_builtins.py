@@ -7,7 +7,9 @@ import fractions
 import io
 import json
 import os
+import sys
 import tempfile
+import types
 import unittest
 from unittest import mock
 
@@ -99,6 +101,66 @@ class CallersBuiltinsTest(unittest.TestCase):
                     self.assertEqual(file.read(), "key\nX\n")
                 self.assertEqual(printed.getvalue(), "An error occurred: [Errno 2] No such file "
                                                      f"or directory: {missing!r}\n")
+
+
+@contextlib.contextmanager
+def builtins_module(kind):
+    """sys.modules["builtins"] removed, or replaced by an empty module, as a
+    host's sandbox may leave it for the length of a call."""
+    saved = sys.modules["builtins"]
+    if kind == "removed":
+        del sys.modules["builtins"]
+    else:
+        sys.modules["builtins"] = types.ModuleType("builtins")
+    try:
+        yield
+    finally:
+        sys.modules["builtins"] = saved
+
+
+class BuiltinsModuleTest(unittest.TestCase):
+    # The builtins are the module's own, taken when it was imported: what
+    # sys.modules holds at the moment of a call does not matter, as it does
+    # not for a Python module's functions.
+    def test_calls_while_sys_modules_has_no_builtins(self):
+        installer = support.import_installer()
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        page = os.path.join(folder.name, "page.html")
+        form = os.path.join(folder.name, "form_data.txt")
+        with open(form, "w") as file:
+            json.dump({"vantor_mode": "fixed-low"}, file)
+        host = support.RecordingHost(get_base_units=lambda *table: [1])
+        for kind in ("removed", "replaced"):
+            with self.subTest(kind), open(page, "w") as file:
+                file.write("key\n")
+            with self.subTest(kind), mock.patch.object(Vantor, "Rovanti", host):
+                printed = io.StringIO()
+                with contextlib.redirect_stdout(printed), builtins_module(kind):
+                    base_unit, _ = Vantor.Vantor_Optimal_Base_Unit("casino", "table", "EUR",
+                                                                   100, 10, 100, "user")
+                    form_data = Vantor.read_data_from_file(form)
+                    installer.add_code_after_line(page, "\nX\n", "key")
+                    trace = play(Table([0, 15]), goal=1, number=["fixed-high"])
+                self.assertEqual((base_unit, form_data), (1, {"vantor_mode": "fixed-low"}))
+                self.assertEqual(outcome(trace), "Won")
+                with open(page) as file:
+                    self.assertEqual(file.read(), "key\nX\n")
+                self.assertEqual(printed.getvalue().splitlines()[0],
+                                 "Please wait while calculating the optimal base unit ...")
+
+    def test_a_replaced_builtin_is_seen(self):
+        rounded = []
+
+        def recording_round(number, digits=None):
+            rounded.append(number)
+            return builtins_round(number, digits)
+
+        builtins_round = builtins.round
+        with mock.patch.object(builtins, "round", recording_round):
+            trace = play(Table([0, 15]), goal=1, number=["fixed-high"])
+        self.assertEqual(outcome(trace), "Won")
+        self.assertTrue(rounded)
 
 
 if __name__ == "__main__":

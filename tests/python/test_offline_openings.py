@@ -201,7 +201,9 @@ class OpeningsTest(unittest.TestCase):
                     sys.setprofile(None)
                     end = (time.monotonic_ns(), time.thread_time_ns())
                 self.assertGreaterEqual(len(marks), 10)
-                self.assertEqual(modules, ["<module>"])
+                # The opening function was made with the module: no code
+                # defines it during a call.
+                self.assertEqual(modules, [])
                 wall = [b[0] - a[0] for a, b in zip(marks, marks[1:])]
                 self.assertGreaterEqual(min(wall), MILLISECOND)
                 stretches = [b[1] - a[1] for a, b in zip([start] + marks, marks + [end])]

@@ -2,6 +2,7 @@
 // entry points with their docs, in the order the host relies on.
 #include "common/py/call.hpp"
 #include "common/py/method.hpp"
+#include "common/py/module_state.hpp"
 #include "common/py/process_module.hpp"
 #include "vantor/exports/entry_points.hpp"
 
@@ -77,7 +78,15 @@ PyMethodDef entry_points[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-py::process_module vantor_module(
+// The module's state: what every module of ours keeps, and what the offline
+// evaluation keeps for the life of the interpreter.
+struct vantor_state : py::module_state {
+    explicit vantor_state(py::handle module) : py::module_state(module), evaluation(module) {}
+
+    offline::evaluation_state evaluation;
+};
+
+py::process_module<vantor_state> vantor_module(
     "Module 'Vantor' has already been imported. Re-initialisation is not supported.");
 
 void initialise(py::handle module) {
@@ -103,6 +112,8 @@ PyModuleDef definition = {
 };
 
 }  // namespace
+
+offline::evaluation_state& evaluation_state() { return vantor_module.state().evaluation; }
 
 }  // namespace vantor::exports
 

@@ -17,7 +17,8 @@ PyObject* vantor_optimal_base_unit(PyObject* module, PyObject* args, PyObject* k
     return py::guarded([&] {
         const auto values = py::parse(parameters, args, kwargs);
         return offline::optimal_base_unit(
-            module, {values[0], values[1], values[2], values[3], values[4], values[5], values[6]},
+            module, evaluation_state(),
+            {values[0], values[1], values[2], values[3], values[4], values[5], values[6]},
             own_functions(module));
     });
 }

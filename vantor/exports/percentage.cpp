@@ -16,7 +16,8 @@ constexpr py::signature<6> parameters{
 PyObject* vantor_percentage(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
         const auto values = py::parse(parameters, args, kwargs);
-        return offline::percentage(module, {values[0], values[1], values[2], values[3]}, values[5],
+        return offline::percentage(module, evaluation_state(),
+                                   {values[0], values[1], values[2], values[3]}, values[5],
                                    own_functions(module));
     });
 }

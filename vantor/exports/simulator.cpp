@@ -14,7 +14,8 @@ constexpr py::signature<4> parameters{
 PyObject* vantor_simulator(PyObject* module, PyObject* args, PyObject* kwargs) {
     return py::guarded([&] {
         const auto values = py::parse(parameters, args, kwargs);
-        return offline::simulate(module, {values[0], values[1], values[2], values[3]});
+        return offline::simulate(module, evaluation_state(),
+                                 {values[0], values[1], values[2], values[3]});
     });
 }
 

@@ -1,30 +1,23 @@
 #include "vantor/offline/draw_self_check.hpp"
 
 #include "common/py/call.hpp"
-#include "common/py/closing.hpp"
 #include "common/py/number.hpp"
 #include "vantor/core/pocket_draws.hpp"
+
+#include <memory>
 
 namespace vantor::offline {
 namespace {
 
-enum class verdict { unknown, checking, same, different };
-
-// One interpreter per process, and its lock held throughout.
-verdict process_verdict = verdict::unknown;
-
 constexpr long long check_seed = 20241224;
 constexpr int check_draws = 1000;
-
-bool same_state(const core::mt_state& a, const core::mt_state& b) {
-    return a.words == b.words && a.index == b.index;
-}
 
 bool draws_alike(const shared_generator& found) {
     const py::object type =
         py::object::borrow(reinterpret_cast<PyObject*>(Py_TYPE(found.instance().get())));
     const shared_generator own = found.on(py::call(type, py::from_long(check_seed)));
-    core::pocket_draws native(own.read_state());
+    // On the heap: the calls below run Python code, which may call us again.
+    const std::unique_ptr<core::pocket_draws> native = own.draws();
     const py::object randint = py::getattr(own.instance(), "randint");
     const py::object low = py::from_long(0);
     const py::object high = py::from_long(36);
@@ -35,42 +28,42 @@ bool draws_alike(const shared_generator& found) {
         }
         int overflow = 0;
         const long value = PyLong_AsLongAndOverflow(pocket.get(), &overflow);
-        if (overflow != 0 || value != native.next()) {
+        if (overflow != 0 || value != native->next()) {
             return false;
         }
     }
-    return same_state(own.read_state(), native.state());
+    return own.has_state_of(*native);
 }
 
 }  // namespace
 
-std::optional<bool> native_draws_verdict() {
-    switch (process_verdict) {
-    case verdict::unknown:
+std::optional<bool> native_draws_verdict(draw_verdict verdict) {
+    switch (verdict) {
+    case draw_verdict::unknown:
         return std::nullopt;
-    case verdict::same:
+    case draw_verdict::same:
         return true;
-    case verdict::checking:
-    case verdict::different:
+    case draw_verdict::checking:
+    case draw_verdict::different:
         break;
     }
     return false;
 }
 
-bool check_native_draws(const shared_generator& found) {
-    process_verdict = verdict::checking;
-    py::scope_guard undecided([] { process_verdict = verdict::unknown; });
+bool check_native_draws(const shared_generator& found, draw_verdict& verdict) {
+    verdict = draw_verdict::checking;
     bool alike = false;
     try {
         alike = draws_alike(found);
-    } catch (const py::error_already_set&) {
-        if (!PyErr_ExceptionMatches(PyExc_Exception)) {
+    } catch (...) {
+        verdict = draw_verdict::unknown;
+        if (!py::holds_interpreter() || !PyErr_ExceptionMatches(PyExc_Exception)) {
             throw;
         }
         PyErr_Clear();
+        return false;
     }
-    undecided.dismiss();
-    process_verdict = alike ? verdict::same : verdict::different;
+    verdict = alike ? draw_verdict::same : draw_verdict::different;
     return alike;
 }
 

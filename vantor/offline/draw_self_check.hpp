@@ -1,5 +1,5 @@
 // Whether this interpreter's randint(0, 36) draws as the native draws do, on
-// a private generator: checked once per process, before the first native
+// a private generator: checked once per interpreter, before its first native
 // draw. A `random` that differs in a way the identity checks cannot see (a
 // 3.12 release of its own, say) then costs speed, never exactness.
 #pragma once
@@ -10,14 +10,16 @@
 
 namespace vantor::offline {
 
-// The verdict once known in this process; false while the check runs, for a
-// call made from inside it.
-std::optional<bool> native_draws_verdict();
+enum class draw_verdict { unknown, checking, same, different };
+
+// The verdict once known; false while the check runs, for a call made from
+// inside it.
+std::optional<bool> native_draws_verdict(draw_verdict verdict);
 
 // Runs the check on a new instance of the found generator's class and keeps
-// its verdict for the process. Runs Python code. A check that raises an
-// Exception counts as a difference; anything else (KeyboardInterrupt, say)
-// propagates and leaves the verdict to a later check.
-bool check_native_draws(const shared_generator& found);
+// its verdict. Runs Python code. A check that raises leaves the verdict to a
+// later check: an Exception (MemoryError, say) is cleared and this call draws
+// through randint; anything else (KeyboardInterrupt, say) propagates.
+bool check_native_draws(const shared_generator& found, draw_verdict& verdict);
 
 }  // namespace vantor::offline

@@ -1,10 +1,10 @@
 #include "vantor/offline/optimal_base_unit.hpp"
 
 #include "common/py/module_globals.hpp"
+#include "common/py/module_state.hpp"
 #include "common/py/number.hpp"
 #include "common/py/sequence.hpp"
 #include "vantor/host/rovanti.hpp"
-#include "vantor/offline/announce.hpp"
 
 namespace vantor::offline {
 namespace {
@@ -29,9 +29,9 @@ py::object percentage_of(py::handle module, const search_arguments& given, py::h
 
 }  // namespace
 
-py::object optimal_base_unit(py::handle module, const search_arguments& given,
-                             const own_functions& own) {
-    announce("Please wait while calculating the optimal base unit ...");
+py::object optimal_base_unit(py::handle module, evaluation_state& state,
+                             const search_arguments& given, const own_functions& own) {
+    py::print(py::str_from("Please wait while calculating the optimal base unit ..."));
     const py::object percentages = py::new_list();
     const py::object base_units =
         host::rovanti(module).get_base_units(given.casino, given.table, given.currency);
@@ -39,7 +39,7 @@ py::object optimal_base_unit(py::handle module, const search_arguments& given,
     const py::object candidates = py::iterate(base_units);
     // One wheel for all candidates, so that its openings come as often over
     // many short percentages as over one long one.
-    native_section(module, [&](wheel& spins) {
+    native_section(module, state, [&](wheel& spins) {
         for (;;) {
             // The host's candidates and their comparisons may run Python code.
             spins.leave();

@@ -12,7 +12,7 @@ struct search_arguments {
 
 // (base unit, percentage) of the best of the table's base units, each
 // eligible one rated by the namespace's Vantor_Percentage.
-py::object optimal_base_unit(py::handle module, const search_arguments& given,
-                             const own_functions& own);
+py::object optimal_base_unit(py::handle module, evaluation_state& state,
+                             const search_arguments& given, const own_functions& own);
 
 }  // namespace vantor::offline

@@ -1,8 +1,8 @@
 #include "vantor/offline/percentage.hpp"
 
 #include "common/py/module_globals.hpp"
+#include "common/py/module_state.hpp"
 #include "common/py/number.hpp"
-#include "vantor/offline/announce.hpp"
 #include "vantor/offline/simulation.hpp"
 
 namespace vantor::offline {
@@ -12,13 +12,13 @@ constexpr std::uint32_t repetitions = 10000;
 
 }  // namespace
 
-py::object percentage(py::handle module, const run_arguments& given, py::handle already_checked,
-                      const own_functions& own) {
+py::object percentage(py::handle module, evaluation_state& state, const run_arguments& given,
+                      py::handle already_checked, const own_functions& own) {
     if (!already_checked || !py::truth(already_checked)) {
-        announce("Please wait while calculating the probability ...");
+        py::print(py::str_from("Please wait while calculating the probability ..."));
     }
     return native_section(
-        module, [&](wheel& spins) { return success_percentage(module, given, own, spins); });
+        module, state, [&](wheel& spins) { return success_percentage(module, given, own, spins); });
 }
 
 py::object success_percentage(py::handle module, const run_arguments& given,

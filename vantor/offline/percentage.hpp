@@ -17,8 +17,8 @@ struct own_functions {
 };
 
 // Announced unless already_checked is true.
-py::object percentage(py::handle module, const run_arguments& given, py::handle already_checked,
-                      const own_functions& own);
+py::object percentage(py::handle module, evaluation_state& state, const run_arguments& given,
+                      py::handle already_checked, const own_functions& own);
 
 // Each run goes to the namespace's Vantor_Simulator, looked up afresh, on
 // the wheel of the caller's native section.

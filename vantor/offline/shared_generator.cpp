@@ -1,6 +1,7 @@
 #include "vantor/offline/shared_generator.hpp"
 
 #include "common/py/call.hpp"
+#include "common/py/module_state.hpp"
 
 #include <array>
 #include <cstddef>
@@ -8,26 +9,6 @@
 #include <memory>
 
 namespace vantor::offline {
-namespace {
-
-py::object interned(const char* name) {
-    return py::object::steal(PyUnicode_InternFromString(name));
-}
-
-// dict[key], or empty when absent. The lookup may run Python code (the
-// __eq__ of a key with the same hash), which may drop anything borrowed
-// before it: what it finds is held at once.
-py::object item(PyObject* dict, const char* key) {
-    const py::object name = interned(key);
-    PyObject* found = PyDict_GetItemWithError(dict, name.get());
-    if (found == nullptr) {
-        if (PyErr_Occurred()) {
-            py::throw_error();
-        }
-        return {};
-    }
-    return py::object::borrow(found);
-}
 
 // A function as the module `random` defined it: its code object and defaults
 // as they were when this interpreter first saw the module.
@@ -55,7 +36,27 @@ struct random_as_imported {
     PyCFunction index;  // the interpreter's own operator.index
 };
 
-std::optional<function_as_imported> defined_function(PyObject* class_dict, const char* name,
+namespace {
+
+py::object interned(const char* name) {
+    return py::object::steal(PyUnicode_InternFromString(name));
+}
+
+// dict[key], or empty when absent. The lookup may run Python code (the
+// __eq__ of a key with the same hash), which may drop anything borrowed
+// before it: what it finds is held at once.
+py::object item(PyObject* dict, const py::object& key) {
+    PyObject* found = PyDict_GetItemWithError(dict, key.get());
+    if (found == nullptr) {
+        if (PyErr_Occurred()) {
+            py::throw_error();
+        }
+        return {};
+    }
+    return py::object::borrow(found);
+}
+
+std::optional<function_as_imported> defined_function(PyObject* class_dict, const py::object& name,
                                                      PyObject* module_dict) {
     const py::object function = item(class_dict, name);
     if (!function || !PyFunction_Check(function.get()) ||
@@ -74,16 +75,17 @@ PyCFunction operator_index() {
     return PyCFunction_Check(index.get()) ? PyCFunction_GetFunction(index.get()) : nullptr;
 }
 
-std::unique_ptr<random_as_imported> first_sight(const py::object& random) {
+std::unique_ptr<random_as_imported> first_sight(const py::object& random,
+                                                const random_names& names) {
     PyObject* module_dict = PyModule_GetDict(random.get());
-    const py::object generator_class = item(module_dict, "Random");
+    const py::object generator_class = item(module_dict, names.generator_class);
     if (!generator_class || !PyType_Check(generator_class.get())) {
         return nullptr;
     }
     PyObject* class_dict = reinterpret_cast<PyTypeObject*>(generator_class.get())->tp_dict;
-    auto randint = defined_function(class_dict, "randint", module_dict);
-    auto randrange = defined_function(class_dict, "randrange", module_dict);
-    auto randbelow = defined_function(class_dict, "_randbelow_with_getrandbits", module_dict);
+    auto randint = defined_function(class_dict, names.randint, module_dict);
+    auto randrange = defined_function(class_dict, names.randrange, module_dict);
+    auto randbelow = defined_function(class_dict, names.randbelow_with_getrandbits, module_dict);
     const PyCFunction index = operator_index();
     if (!randint || !randrange || !randbelow || index == nullptr) {
         return nullptr;
@@ -93,36 +95,13 @@ std::unique_ptr<random_as_imported> first_sight(const py::object& random) {
                            std::move(*randbelow), index});
 }
 
-constexpr const char* store_key = "Vantor.offline.random_as_imported";
-
-void free_record(PyObject* capsule) {
-    delete static_cast<random_as_imported*>(PyCapsule_GetPointer(capsule, store_key));
-}
-
-// This interpreter's record, taken at the first look at the standard module
-// `random`, kept in the interpreter's own dict so that it ends with the
-// interpreter. Null when there is none (nor can be).
-const random_as_imported* record_for(const py::object& random) {
-    PyObject* store = PyInterpreterState_GetDict(PyInterpreterState_Get());
-    if (store == nullptr) {
-        return nullptr;
+// The interpreter's record, taken at the first look at the standard module
+// `random`. Null when there is none (nor can be).
+const random_as_imported* record_for(const py::object& random, random_record& record) {
+    if (!record.as_imported) {
+        record.as_imported = first_sight(random, record.names);
     }
-    if (const py::object held = item(store, store_key)) {
-        if (!PyCapsule_IsValid(held.get(), store_key)) {
-            return nullptr;
-        }
-        // The dict keeps the capsule; nothing of ours ever removes it.
-        return static_cast<const random_as_imported*>(PyCapsule_GetPointer(held.get(), store_key));
-    }
-    std::unique_ptr<random_as_imported> record = first_sight(random);
-    if (!record) {
-        return nullptr;
-    }
-    const py::object capsule =
-        py::object::steal(PyCapsule_New(record.get(), store_key, free_record));
-    const random_as_imported* kept = record.release();
-    py::check(PyDict_SetItemString(store, store_key, capsule.get()));
-    return kept;
+    return record.as_imported.get();
 }
 
 // random.Random exactly: its MRO is itself, the C generator and object, and
@@ -140,7 +119,7 @@ bool is_plain_generator_class(PyTypeObject* type) {
 
 // The descriptor of the C generator's own method `name` of the calling
 // convention `flags`, as its type defines it; empty when it is anything else.
-py::object own_method(PyTypeObject* base, const char* name, int flags) {
+py::object own_method(PyTypeObject* base, const py::object& name, int flags) {
     py::object method = item(base->tp_dict, name);
     if (!method || !Py_IS_TYPE(method.get(), &PyMethodDescr_Type)) {
         return {};
@@ -148,16 +127,15 @@ py::object own_method(PyTypeObject* base, const char* name, int flags) {
     const auto* descriptor = reinterpret_cast<PyMethodDescrObject*>(method.get());
     const PyMethodDef* definition = descriptor->d_method;
     if (descriptor->d_common.d_type != base || definition->ml_flags != flags ||
-        std::strcmp(definition->ml_name, name) != 0) {
+        PyUnicode_CompareWithASCIIString(name.get(), definition->ml_name) != 0) {
         return {};
     }
     return method;
 }
 
 // instance.name as randint's code finds it, or nothing when it has none.
-py::object attribute_of(PyObject* instance, const char* name) {
-    const py::object key = interned(name);
-    PyObject* found = PyObject_GetAttr(instance, key.get());
+py::object attribute_of(PyObject* instance, const py::object& name) {
+    PyObject* found = PyObject_GetAttr(instance, name.get());
     if (found == nullptr && PyErr_ExceptionMatches(PyExc_AttributeError)) {
         PyErr_Clear();
         return {};
@@ -179,7 +157,7 @@ struct checked_generator {
     // instance. The class's entry is checked first: once it is such a
     // function, the lookup on the instance calls no descriptor of anyone
     // else's, and the instance's dict holds str keys only.
-    bool finds_own_method(const char* name, const function_as_imported& defined) const {
+    bool finds_own_method(const py::object& name, const function_as_imported& defined) const {
         const py::object function = item(class_dict(), name);
         if (!defined.is(function.get(), module_dict)) {
             return false;
@@ -192,12 +170,12 @@ struct checked_generator {
 
     // instance.getrandbits is the C generator's own, not shadowed on the
     // class, bound to the instance.
-    bool finds_own_getrandbits() const {
-        const py::object own = own_method(type_object()->tp_base, "getrandbits", METH_O);
-        if (!own || item(class_dict(), "getrandbits")) {
+    bool finds_own_getrandbits(const py::object& name) const {
+        const py::object own = own_method(type_object()->tp_base, name, METH_O);
+        if (!own || item(class_dict(), name)) {
             return false;
         }
-        const py::object found = attribute_of(instance.get(), "getrandbits");
+        const py::object found = attribute_of(instance.get(), name);
         return found && PyCFunction_CheckExact(found.get()) &&
                PyCFunction_GET_SELF(found.get()) == instance.get() &&
                reinterpret_cast<PyCFunctionObject*>(found.get())->m_ml ==
@@ -261,6 +239,16 @@ core::mt_state shared_generator::read_state() const {
     return native;
 }
 
+std::unique_ptr<core::pocket_draws> shared_generator::draws() const {
+    return std::make_unique<core::pocket_draws>(read_state());
+}
+
+bool shared_generator::has_state_of(const core::pocket_draws& draws) const {
+    const core::mt_state own = read_state();
+    const core::mt_state drawn = draws.state();
+    return own.words == drawn.words && own.index == drawn.index;
+}
+
 void shared_generator::write_state(const core::mt_state& state) const {
     const py::object values = py::object::steal(PyTuple_New(state_words + 1));
     for (std::size_t i = 0; i <= state_words; ++i) {
@@ -271,7 +259,24 @@ void shared_generator::write_state(const core::mt_state& state) const {
     py::call(setstate_, instance_, values);
 }
 
-generator_finder::generator_finder(py::handle module) : random_(module, "random") {}
+random_names::random_names()
+    : random(interned("random")),
+      generator_class(interned("Random")),
+      inst(interned("_inst")),
+      index(interned("_index")),
+      randint(interned("randint")),
+      randrange(interned("randrange")),
+      randbelow(interned("_randbelow")),
+      randbelow_with_getrandbits(interned("_randbelow_with_getrandbits")),
+      getrandbits(interned("getrandbits")),
+      getstate(interned("getstate")),
+      setstate(interned("setstate")) {}
+
+random_record::random_record() = default;
+random_record::~random_record() = default;
+
+generator_finder::generator_finder(py::handle module, random_record& record)
+    : random_(module, "random"), record_(record) {}
 
 // randint -> self.randrange -> self._randbelow (the variant with getrandbits)
 // -> self.getrandbits, each as the random module defined it, and the
@@ -284,7 +289,8 @@ std::optional<shared_generator> generator_finder::untouched() const {
     if (imported_module(random_.key()).get() != random.get()) {
         return std::nullopt;
     }
-    const random_as_imported* record = record_for(random);
+    const random_names& names = record_.names;
+    const random_as_imported* record = record_for(random, record_);
     if (record == nullptr || record->module.get() != random.get()) {
         return std::nullopt;
     }
@@ -292,7 +298,7 @@ std::optional<shared_generator> generator_finder::untouched() const {
     if (!has_only_str_keys(module_dict)) {
         return std::nullopt;
     }
-    const py::object randint = item(module_dict, "randint");
+    const py::object randint = item(module_dict, names.randint);
     if (!randint || !PyMethod_Check(randint.get())) {
         return std::nullopt;
     }
@@ -309,19 +315,19 @@ std::optional<shared_generator> generator_finder::untouched() const {
     const py::object instance_dict =
         py::object::steal(PyObject_GenericGetDict(generator.instance.get(), nullptr));
     if (!has_only_str_keys(instance_dict.get()) ||
-        item(module_dict, "_inst").get() != generator.instance.get() ||
-        item(module_dict, "Random").get() != generator.type.get() ||
-        item(generator.class_dict(), "randint").get() != randint_function.get() ||
+        item(module_dict, names.inst).get() != generator.instance.get() ||
+        item(module_dict, names.generator_class).get() != generator.type.get() ||
+        item(generator.class_dict(), names.randint).get() != randint_function.get() ||
         !record->randint.is(randint_function.get(), module_dict) ||
-        !is_operator_index(item(module_dict, "_index"), record->index) ||
-        !generator.finds_own_method("randrange", record->randrange) ||
-        !generator.finds_own_method("_randbelow", record->randbelow) ||
-        !generator.finds_own_getrandbits()) {
+        !is_operator_index(item(module_dict, names.index), record->index) ||
+        !generator.finds_own_method(names.randrange, record->randrange) ||
+        !generator.finds_own_method(names.randbelow, record->randbelow) ||
+        !generator.finds_own_getrandbits(names.getrandbits)) {
         return std::nullopt;
     }
     PyTypeObject* base = generator.type_object()->tp_base;
-    py::object getstate = own_method(base, "getstate", METH_NOARGS);
-    py::object setstate = own_method(base, "setstate", METH_O);
+    py::object getstate = own_method(base, names.getstate, METH_NOARGS);
+    py::object setstate = own_method(base, names.setstate, METH_O);
     if (!getstate || !setstate) {
         return std::nullopt;
     }

@@ -4,7 +4,9 @@
 
 #include "common/py/module_globals.hpp"
 #include "vantor/core/mersenne_twister.hpp"
+#include "vantor/core/pocket_draws.hpp"
 
+#include <memory>
 #include <optional>
 
 namespace vantor::offline {
@@ -19,6 +21,10 @@ public:
           setstate_(std::move(setstate)) {}
 
     core::mt_state read_state() const;
+    // Native draws from the generator's state, and whether its state is
+    // theirs, with the state-sized values kept off the caller's frame.
+    std::unique_ptr<core::pocket_draws> draws() const;
+    bool has_state_of(const core::pocket_draws& draws) const;
     // Builds the whole state first: a failure leaves the generator as it was.
     void write_state(const core::mt_state& state) const;
 
@@ -32,10 +38,34 @@ private:
     py::object setstate_;
 };
 
+// The names the finder looks up, made once.
+struct random_names {
+    random_names();
+
+    py::object random, generator_class, inst, index, randint, randrange, randbelow,
+        randbelow_with_getrandbits, getrandbits, getstate, setstate;
+};
+
+struct random_as_imported;
+
+// What the module keeps of `random` for the life of its interpreter: the
+// names, and the record of what randint's way goes through, taken when the
+// interpreter's standard module is first seen.
+class random_record {
+public:
+    random_record();
+    ~random_record();
+    random_record(const random_record&) = delete;
+    random_record& operator=(const random_record&) = delete;
+
+    const random_names names;
+    std::unique_ptr<random_as_imported> as_imported;
+};
+
 // Finds the generator behind the `random` of a module's namespace.
 class generator_finder {
 public:
-    explicit generator_finder(py::handle module);
+    generator_finder(py::handle module, random_record& record);
 
     // The generator, while randint(0, 36) would only draw from it: the
     // namespace's `random` is the standard module, and everything on the way
@@ -48,6 +78,7 @@ public:
 
 private:
     py::global_name random_;
+    random_record& record_;
 };
 
 }  // namespace vantor::offline

@@ -25,15 +25,17 @@ std::optional<core::money> native_money(py::handle value) {
     return core::money{static_cast<std::int64_t>(whole)};
 }
 
-std::optional<core::native_plan> native_plan_of(const run_arguments& given) {
+std::unique_ptr<core::native_plan> native_plan_of(const run_arguments& given) {
     const auto base_unit = native_money(given.base_unit);
     const auto initial_balance = native_money(given.initial_balance);
     const auto goal = native_money(given.goal);
     const auto max_loss = native_money(given.max_loss);
     if (!base_unit || !initial_balance || !goal || !max_loss) {
-        return std::nullopt;
+        return nullptr;
     }
-    return core::make_plan(*base_unit, *initial_balance, *goal, *max_loss);
+    std::optional<core::native_plan> plan =
+        core::make_plan(*base_unit, *initial_balance, *goal, *max_loss);
+    return plan ? std::make_unique<core::native_plan>(std::move(*plan)) : nullptr;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "vantor/offline/generic_run.hpp"
 #include "vantor/offline/wheel.hpp"
 
+#include <memory>
 #include <optional>
 
 namespace vantor::offline {
@@ -28,7 +29,8 @@ public:
 
 private:
     run_arguments given_;
-    std::optional<core::native_plan> plan_;
+    // On the heap: a run may call Python code that calls us again.
+    std::unique_ptr<core::native_plan> plan_;
 };
 
 // What Vantor_Simulator returns for an outcome: "yes", "no" or None.

@@ -5,9 +5,10 @@
 
 namespace vantor::offline {
 
-py::object simulate(py::handle module, const run_arguments& given) {
+py::object simulate(py::handle module, evaluation_state& state, const run_arguments& given) {
     const simulation run(given);
-    return native_section(module, [&](wheel& spins) { return outcome_object(run.play(spins)); });
+    return native_section(module, state,
+                          [&](wheel& spins) { return outcome_object(run.play(spins)); });
 }
 
 }  // namespace vantor::offline

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "common/py/object.hpp"
+#include "vantor/offline/evaluation_state.hpp"
 #include "vantor/offline/generic_run.hpp"
 
 namespace vantor::offline {
 
 // "yes", "no" or None.
-py::object simulate(py::handle module, const run_arguments& given);
+py::object simulate(py::handle module, evaluation_state& state, const run_arguments& given);
 
 }  // namespace vantor::offline

@@ -15,13 +15,16 @@ constexpr const char* loop_source =
     "        pass\n";
 
 // The callback of the run in progress; none between runs, so that a callable
-// kept from a traceback can do no harm.
+// kept from a traceback can do no harm. A run inside a run (a randint of the
+// host's that simulates again) puts the outer one back when it ends.
 struct slot {
     const spin_loop::callback* current = nullptr;
 };
 
 slot& slot_of(PyObject* capsule) {
-    // Unnamed: the capsule never leaves this file, and a name costs a compare per spin.
+    // Unnamed: only after_draw, bound to it, reaches the capsule (Python code
+    // sees it as after_draw.__self__ and cannot call it), and a name costs a
+    // compare per spin.
     auto* cell = static_cast<slot*>(PyCapsule_GetPointer(capsule, nullptr));
     if (cell == nullptr) {
         py::throw_error();
@@ -50,7 +53,9 @@ void free_slot(PyObject* capsule) {
 
 spin_loop::spin_loop(py::handle module) {
     // The function's globals are the module's namespace; defining it there
-    // binds nothing in it, the definition going to a dict of its own.
+    // binds nothing in it, the definition going to a dict of its own. Made
+    // while the module is executed, it keeps the builtins of the code that
+    // imported it, as a Python module's functions do.
     const py::object code =
         py::object::steal(Py_CompileString(loop_source, "<Vantor spins>", Py_file_input));
     const py::object definitions = py::object::steal(PyDict_New());
@@ -64,12 +69,16 @@ spin_loop::spin_loop(py::handle module) {
 }
 
 void spin_loop::run_erased(const callback& after_draw) const {
-    struct in_progress {
-        slot& cell;
-        ~in_progress() { cell.current = nullptr; }
-    } guard{slot_of(current_.get())};
-    guard.cell.current = &after_draw;
-    py::call(loop_, after_draw_);
+    slot& cell = slot_of(current_.get());
+    const callback* outer = cell.current;
+    cell.current = &after_draw;
+    try {
+        py::call(loop_, after_draw_);
+    } catch (...) {
+        cell.current = outer;
+        throw;
+    }
+    cell.current = outer;
 }
 
 }  // namespace vantor::offline

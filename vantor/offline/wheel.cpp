@@ -1,12 +1,16 @@
 #include "vantor/offline/wheel.hpp"
 
+#include "common/py/module_state.hpp"
 #include "common/py/sequence.hpp"
 #include "vantor/offline/draw_self_check.hpp"
 
 namespace vantor::offline {
 
-wheel::wheel(py::handle module)
-    : module_(module), finder_(module), covered_(py::new_list()), last_opening_(clock::now()) {
+wheel::wheel(py::handle module, evaluation_state& state)
+    : state_(state),
+      finder_(module, state.random),
+      covered_(py::new_list()),
+      last_opening_(clock::now()) {
     for (int number : core::covered_numbers) {
         const py::object value = py::object::steal(PyLong_FromLong(number));
         py::append(covered_, value);
@@ -67,19 +71,18 @@ void wheel::take_if_untouched() {
     if (!generator) {
         return;
     }
-    std::optional<bool> trusted = native_draws_verdict();
+    std::optional<bool> trusted = native_draws_verdict(state_.verdict);
     if (!trusted) {
         // The check runs Python code, after which the way is looked at again.
         python_ran_ = true;
-        if (!check_native_draws(*generator)) {
+        if (!check_native_draws(*generator, state_.verdict)) {
             return;
         }
         generator = finder_.untouched();
         trusted = generator.has_value();
     }
     if (*trusted) {
-        const core::mt_state state = generator->read_state();
-        native_.emplace(native_state{std::move(*generator), core::pocket_draws(state)});
+        native_ = std::make_unique<native_state>(std::move(*generator));
     }
 }
 
@@ -103,10 +106,7 @@ void wheel::read_clock() {
 void wheel::open() {
     leave();
     opening_due_ = false;
-    if (!interpreter_break_) {
-        interpreter_break_.emplace();
-    }
-    (*interpreter_break_)();
+    py::state().opening();
     last_opening_ = clock::now();
     until_clock_read_ = spins_between_clock_reads;
 }
@@ -119,13 +119,6 @@ bool wheel::covers(PyObject* result) const {
                core::is_covered(PyUnstable_Long_CompactValue(number));
     }
     return py::check(PySequence_Contains(covered_.get(), result)) == 1;
-}
-
-const spin_loop& wheel::loop() {
-    if (!loop_) {
-        loop_.emplace(module_);
-    }
-    return *loop_;
 }
 
 }  // namespace vantor::offline

@@ -14,21 +14,19 @@
 #pragma once
 
 #include "common/py/closing.hpp"
-#include "common/py/interpreter_break.hpp"
 #include "vantor/core/native_spins.hpp"
 #include "vantor/core/progression.hpp"
-#include "vantor/offline/shared_generator.hpp"
-#include "vantor/offline/spin_loop.hpp"
+#include "vantor/offline/evaluation_state.hpp"
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
+#include <memory>
 
 namespace vantor::offline {
 
 class wheel {
 public:
-    explicit wheel(py::handle module);
+    wheel(py::handle module, evaluation_state& state);
 
     // Plays `run` (core::run or generic_run) to its end: while it goes_on(),
     // stake(), spin, settle(hit). Native draws only for a run whose own
@@ -82,6 +80,9 @@ private:
     static constexpr std::uint32_t spins_between_clock_reads = 4096;
 
     struct native_state {
+        explicit native_state(shared_generator found)
+            : generator(std::move(found)), draws(generator.read_state()) {}
+
         shared_generator generator;
         core::pocket_draws draws;
     };
@@ -90,7 +91,7 @@ private:
         if (!native_) {
             take_if_untouched();
         }
-        return native_.has_value();
+        return native_ != nullptr;
     }
     void take_if_untouched();
     // A streak may end past the spins until the clock read.
@@ -116,18 +117,17 @@ private:
             run.stake();
             return true;
         };
-        loop().run(after_draw);
+        state_.loop.run(after_draw);
     }
     // `result in winning_numbers`.
     bool covers(PyObject* result) const;
-    const spin_loop& loop();
 
-    py::handle module_;
+    evaluation_state& state_;
     generator_finder finder_;
     py::object covered_;
-    std::optional<spin_loop> loop_;                           // made at the first run that needs it
-    std::optional<py::interpreter_break> interpreter_break_;  // made at the first opening
-    std::optional<native_state> native_;
+    // On the heap, as the state is large and a wheel's frame stays on the
+    // stack while Python code runs, which may call us again.
+    std::unique_ptr<native_state> native_;
     bool python_ran_ = true;
     bool opening_due_ = false;
     std::uint32_t until_clock_read_ = spins_between_clock_reads;
@@ -139,13 +139,15 @@ private:
 // fails is tried once more on the way out, with its error still raised, so
 // that the generator is never left behind the draws made.
 template <class Body>
-py::object native_section(py::handle module, Body&& body) {
-    wheel spins(module);
-    py::scope_guard handing_back([&] { spins.hand_back(); });
-    py::object result = body(spins);
-    spins.hand_back();
-    handing_back.dismiss();
-    return result;
+py::object native_section(py::handle module, evaluation_state& state, Body&& body) {
+    wheel spins(module, state);
+    return py::on_failure(
+        [&] {
+            py::object result = body(spins);
+            spins.hand_back();
+            return result;
+        },
+        [&] { spins.hand_back(); });
 }
 
 }  // namespace vantor::offline
