@@ -348,8 +348,8 @@ class OpeningsTest(unittest.TestCase):
         # then either gives its result or raises MemoryError, and the
         # generator is at its start (nothing drawn yet) or after the run's
         # draws, never in between, nor back at the start once drawn: the
-        # write-back makes an int of every one of the state's 624 words, and
-        # each of those failing still leaves the draws made.
+        # write-back copies the state into the generator's own memory, which
+        # no allocation can stop.
         child = support.run_python("""
             import _testcapi, random
             import Vantor
@@ -386,7 +386,6 @@ class OpeningsTest(unittest.TestCase):
         self.assertIn("MemoryError:drawn", outcomes)
         first_drawn = outcomes.index("MemoryError:drawn")
         self.assertNotIn("MemoryError:start", outcomes[first_drawn:])
-        self.assertGreaterEqual(outcomes.count("MemoryError:drawn"), 624)
 
 
 class SelfCheckTest(unittest.TestCase):

@@ -99,46 +99,46 @@ counted_step step_of(std::int64_t lowest, std::int64_t target, std::int64_t stak
     return counted_step{lowest, span, stake, payout, false, 0.0};
 }
 
-// Each streak's range is the intersection of its stakes' ranges, each moved
-// up by what the streak staked before it.
-void add_streaks(plan<counted>& counts) {
-    counts.ending_in_hit.resize(steps * longest_streak);
-    counts.misses.resize(steps * longest_streak);
-    streak* ending_in_hit = counts.ending_in_hit.data();
-    streak* misses = counts.misses.data();
-    for (std::size_t first = 0; first < steps; ++first) {
-        std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-        std::int64_t above = std::numeric_limits<std::int64_t>::max();
-        std::int64_t staked = 0;
-        bool affordable = true;
-        std::size_t at = first;
-        for (std::uint32_t spins = 0; spins < longest_streak; ++spins) {
-            const counted_step& step = counts.at[at];
-            at = at + 1 == steps ? 0 : at + 1;
-            affordable = affordable && step.span != 0;
-            lowest = std::max(lowest, step.lowest + staked);
-            above = std::min(above, step.lowest + static_cast<std::int64_t>(step.span) + staked);
-            staked += step.stake;
-            const std::uint64_t span = affordable && above > lowest
-                                           ? static_cast<std::uint64_t>(above - lowest)
-                                           : std::uint64_t{0};
-            *misses++ = streak{lowest, span, -staked};
-            *ending_in_hit++ =
-                streak{lowest, step.settled_on_doubles ? 0 : span, step.payout - staked};
-        }
-    }
-}
-
 }  // namespace
 
+streak_tables::streak_tables()
+    : ending_in_hit_(new streak[steps * longest_streak]),
+      misses_(new streak[steps * longest_streak]) {}
+
+// A streak's range is the intersection of its stakes' ranges, each moved up
+// by what the streak staked before it.
+void streak_tables::fill(std::uint32_t first, const steps_of_plan& at) const {
+    std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    std::int64_t above = std::numeric_limits<std::int64_t>::max();
+    std::int64_t staked = 0;
+    bool affordable = true;
+    std::size_t next = first;
+    streak* ending_in_hit = &ending_in_hit_[first * longest_streak];
+    streak* misses = &misses_[first * longest_streak];
+    for (std::uint32_t spins = 0; spins < longest_streak; ++spins) {
+        const counted_step& step = at[next];
+        next = next + 1 == steps ? 0 : next + 1;
+        affordable = affordable && step.span != 0;
+        lowest = std::max(lowest, step.lowest + staked);
+        above = std::min(above, step.lowest + static_cast<std::int64_t>(step.span) + staked);
+        staked += step.stake;
+        const std::uint64_t span = affordable && above > lowest
+                                       ? static_cast<std::uint64_t>(above - lowest)
+                                       : std::uint64_t{0};
+        misses[spins] = streak{lowest, span, -staked};
+        ending_in_hit[spins] =
+            streak{lowest, step.settled_on_doubles ? 0 : span, step.payout - staked};
+    }
+    filled_ |= 1u << first;
+}
+
 plan<counted> in_units(const plan<std::int64_t>& amounts) {
-    plan<counted> counts{amounts.start, amounts.target, {}, {}, {}};
+    plan<counted> counts{amounts.start, amounts.target, {}, {}};
     for (std::size_t step = 0; step < steps; ++step) {
         // balance - bet >= floor, exactly, in ints.
         counts.at[step] = step_of(amounts.floor + amounts.bet[step], amounts.target,
                                   amounts.stake[step], amounts.payout[step]);
     }
-    add_streaks(counts);
     return counts;
 }
 
@@ -154,7 +154,7 @@ std::optional<plan<counted>> in_cents(const plan<double>& amounts) {
     if (!target) {
         return std::nullopt;
     }
-    plan<counted> counts{*start, *target, {}, {}, {}};
+    plan<counted> counts{*start, *target, {}, {}};
     std::int64_t bound = 0;
     for (std::size_t step = 0; step < steps; ++step) {
         const double bet = amounts.bet[step];
@@ -184,7 +184,6 @@ std::optional<plan<counted>> in_cents(const plan<double>& amounts) {
             counts.at[step].payout_amount = payout;
         }
     }
-    add_streaks(counts);
     return counts;
 }
 

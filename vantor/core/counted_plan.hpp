@@ -9,9 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
-#include <vector>
 
 namespace vantor::core {
 
@@ -53,14 +53,41 @@ struct streak {
 // at a time.
 inline constexpr std::uint32_t longest_streak = 32;
 
+// The streaks from each step of a plan, indexed by spins - 1; a step's
+// filled when a run first starts a streak there: most start at the first
+// step only, and a short call fills no more than it plays. On the heap,
+// being large.
+class streak_tables {
+public:
+    streak_tables();
+
+    using steps_of_plan = std::array<counted_step, steps>;
+
+    const streak* ending_in_hit(std::uint32_t step, const steps_of_plan& at) const {
+        if (((filled_ >> step) & 1u) == 0) [[unlikely]] {
+            fill(step, at);
+        }
+        return &ending_in_hit_[step * longest_streak];
+    }
+    const streak* misses(std::uint32_t step, const steps_of_plan& at) const {
+        ending_in_hit(step, at);
+        return &misses_[step * longest_streak];
+    }
+
+private:
+    void fill(std::uint32_t step, const steps_of_plan& at) const;
+
+    mutable std::uint32_t filled_ = 0;  // a bit a step
+    std::unique_ptr<streak[]> ending_in_hit_;
+    std::unique_ptr<streak[]> misses_;
+};
+
 template <>
 struct plan<counted> {
     std::int64_t start;   // the first balance
     std::int64_t target;  // the least balance at or above the goal
     std::array<counted_step, steps> at;
-    // Indexed by step * longest_streak + spins - 1; on the heap, being large.
-    std::vector<streak> ending_in_hit;
-    std::vector<streak> misses;
+    streak_tables streaks;
 };
 
 // An int plan in its own units: every operation is already one on counts.

@@ -90,8 +90,7 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
     }
     const plan<counted>& amounts = *state.amounts_;
     const counted_step* at = amounts.at.data();
-    const streak* ending_in_hit = amounts.ending_in_hit.data();
-    const streak* misses = amounts.misses.data();
+    const streak_tables& streaks = amounts.streaks;
     std::int64_t balance = state.balance_;
     std::uint32_t step = state.step_;
     std::uint32_t made = 0;
@@ -125,9 +124,8 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
         if (hits != 0) {
             const std::uint64_t hit = hits & (0 - hits);
             const std::uint32_t spins = Count::of(left & (hit - 1)) + 1;
-            const streak& played =
-                ending_in_hit[step * longest_streak +
-                              (spins < longest_streak ? spins : longest_streak) - 1];
+            const streak& played = streaks.ending_in_hit(
+                step, amounts.at)[(spins < longest_streak ? spins : longest_streak) - 1];
             if (spins <= longest_streak &&
                 static_cast<std::uint64_t>(balance - played.lowest) < played.span) {
                 balance += played.change;
@@ -142,8 +140,8 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
             }
         } else {
             const std::uint32_t spins = Count::of(left);
-            const streak& played = misses[step * longest_streak +
-                                          (spins < longest_streak ? spins : longest_streak) - 1];
+            const streak& played = streaks.misses(
+                step, amounts.at)[(spins < longest_streak ? spins : longest_streak) - 1];
             if (spins <= longest_streak &&
                 static_cast<std::uint64_t>(balance - played.lowest) < played.span) {
                 balance += played.change;

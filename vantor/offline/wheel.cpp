@@ -75,7 +75,7 @@ void wheel::take_if_untouched() {
     if (!trusted) {
         // The check runs Python code, after which the way is looked at again.
         python_ran_ = true;
-        if (!check_native_draws(*generator, state_.verdict)) {
+        if (!check_native_draws(*generator, state_.verdict, state_.random.state_in_memory)) {
             return;
         }
         generator = finder_.untouched();
