@@ -152,22 +152,31 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
                 continue;
             }
         }
-        if (!goes_on()) {
-            break;
-        }
-        const std::uint64_t word = left & (0 - left);
-        left ^= word;
-        ++made;
-        fresh = false;
-        const std::int64_t staked = balance - at[step].stake;
-        if ((covered & word) != 0) {
-            balance = settled_hit(at[step], staked);
-            step = 0;
-        } else {
+        // A spin at a time, up to the streak's hit, the group's end or the
+        // run's; a fresh run goes back to streaks.
+        bool enough = false;
+        for (;;) {
+            if (!stakes(at[step], balance)) {
+                enough = !goes_on();
+                break;
+            }
+            const std::uint64_t word = left & (0 - left);
+            left ^= word;
+            ++made;
+            fresh = false;
+            const std::int64_t staked = balance - at[step].stake;
+            if ((covered & word) != 0) {
+                balance = settled_hit(at[step], staked);
+                step = 0;
+                break;
+            }
             balance = staked;
             step = step + 1 == steps ? 0 : step + 1;
+            if (left == 0 || made >= budget) {
+                break;
+            }
         }
-        if (made >= budget) {
+        if (enough || made >= budget) {
             break;
         }
     }
