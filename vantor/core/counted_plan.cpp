@@ -117,7 +117,7 @@ void streak_tables::fill(std::uint32_t first, const steps_of_plan& at) const {
     streak* misses = &misses_[first * longest_streak];
     for (std::uint32_t spins = 0; spins < longest_streak; ++spins) {
         const counted_step& step = at[next];
-        next = next + 1 == steps ? 0 : next + 1;
+        next = step_after_miss(next);
         affordable = affordable && step.span != 0;
         lowest = std::max(lowest, step.lowest + staked);
         above = std::min(above, step.lowest + static_cast<std::int64_t>(step.span) + staked);

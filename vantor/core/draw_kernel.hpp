@@ -145,7 +145,7 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
             if (spins <= longest_streak &&
                 static_cast<std::uint64_t>(balance - played.lowest) < played.span) {
                 balance += played.change;
-                step = static_cast<std::uint32_t>((step + spins) % steps);
+                step = static_cast<std::uint32_t>(step_after_misses(step, spins));
                 left = 0;
                 made += spins;
                 fresh = false;
@@ -171,7 +171,7 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
                 break;
             }
             balance = staked;
-            step = step + 1 == steps ? 0 : step + 1;
+            step = static_cast<std::uint32_t>(step_after_miss(step));
             if (left == 0 || made >= budget) {
                 break;
             }
