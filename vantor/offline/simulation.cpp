@@ -90,7 +90,7 @@ py::object outcome_object(core::outcome result) {
 py::object simulate(py::handle module, evaluation_state& state, const run_arguments& given) {
     const simulation run(given);
     return native_section(module, state,
-                          [&](wheel& spins) { return outcome_object(run.play(spins)); });
+                          [&](wheel& roulette) { return outcome_object(run.play(roulette)); });
 }
 
 }  // namespace vantor::offline

@@ -124,14 +124,14 @@ private:
 // that the generator is never left behind the draws made.
 template <class Body>
 py::object native_section(py::handle module, evaluation_state& state, Body&& body) {
-    wheel spins(module, state);
+    wheel roulette(module, state);
     return py::on_failure(
         [&] {
-            py::object result = body(spins);
-            spins.hand_back();
+            py::object result = body(roulette);
+            roulette.hand_back();
             return result;
         },
-        [&] { spins.hand_back(); });
+        [&] { roulette.hand_back(); });
 }
 
 }  // namespace vantor::offline
