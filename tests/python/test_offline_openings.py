@@ -283,15 +283,21 @@ class OpeningsTest(unittest.TestCase):
         # The handler runs at the first opening after a tick that finds the
         # generator moved: the native draws put it back only there.
         # A tick already pending when the timer stops still comes: once only.
-        made = []
+        made, running = [], []
 
         def handler(signum, frame):
-            if not made and random.getstate() != start:
-                # Marked first: a tick that comes while this handler runs
-                # runs it again, nested.
-                made.append(True)
-                signal.setitimer(signal.ITIMER_REAL, 0)
-                change()
+            # Marked running first: a tick that comes while this handler runs
+            # (in its getstate, say) runs it again, nested.
+            if made or running:
+                return
+            running.append(True)
+            try:
+                if random.getstate() != start:
+                    made.append(True)
+                    signal.setitimer(signal.ITIMER_REAL, 0)
+                    change()
+            finally:
+                running.pop()
         saved = signal.signal(signal.SIGALRM, handler)
         signal.setitimer(signal.ITIMER_REAL, 0.0005, 0.0005)
         try:
