@@ -15,13 +15,19 @@ the table gives the median of the repetitions:
   python     the same simulator written in plain Python (below)
   randint    as many bare random.randint(0, 36) calls as the workload makes
   bits       as many random.getrandbits(6) calls as the workload makes
-  limit      the portable limit of the native path: as many MT19937 words
-             (one per getrandbits(6) call) from the project's own generator
+  limit      the limit of the native path: as many MT19937 words (one per
+             getrandbits(6) call) twisted and filtered by the fastest path
              with nothing around it, plus the run's loop-carried arithmetic
              for as many spins with the draws free; the programs of the
              CMake targets vantor_word_floor and vantor_run_floor, given by
              --word-floor and --run-floor (default: bench/vantor_word_floor
              and bench/vantor_run_floor in MODULE_DIR's parent)
+
+Then fast / bits on each draw path the processor offers (as the word floor
+program lists them), each in a process of its own with VANTOR_DRAW_PATH
+naming it; a short direct Vantor_Simulator call against the plain Python
+one; and one Percentage(1e-5, 100, 20, 100), whose payouts land on half
+cents.
 
 Responsiveness, on Percentage(0.1, 5000, 500, 5000) and on
 Optimal_Base_Unit over 100 short candidates: the longest gap of a thread that
@@ -39,6 +45,7 @@ one is missed.
 import argparse
 import contextlib
 import io
+import json
 import os
 import platform
 import random
@@ -60,8 +67,14 @@ TICK = 0.002
 IDENTITY_SEEDS = 20
 
 # The targets.
-BITS_TARGET = 0.15
+BITS_TARGET = 0.05
+PORTABLE_BITS_TARGET = 0.08
 NS_TARGET = 4.0
+SHORT_CALL_TARGET = 0.5
+HALF_CENT_TARGET = 3.0
+SHORT_CALL = (1, 100, 1, 100)
+SHORT_CALLS = 1000
+HALF_CENT = (1e-5, 100, 20, 100)
 GAP_TARGET = 0.020
 SIGINT_TARGET = 0.020
 
@@ -156,6 +169,9 @@ def workloads(Vantor):
         "Percentage(0.1, 100, 20, 100)": (
             lambda: Vantor.Vantor_Percentage(0.1, 100, 20, 100, "u"),
             lambda: python_percentage(0.1, 100, 20, 100, "u")),
+        "Percentage(1e-5, 1, 0.05, 1)": (
+            lambda: Vantor.Vantor_Percentage(1e-5, 1, 0.05, 1, "u"),
+            lambda: python_percentage(1e-5, 1, 0.05, 1, "u")),
         "Optimal_Base_Unit(1000, 100, 1000)": (
             lambda: Vantor.Vantor_Optimal_Base_Unit("c", "t", "EUR", 1000, 100, 1000, "u"),
             lambda: python_optimal_base_unit("c", "t", "EUR", 1000, 100, 1000, "u")),
@@ -373,6 +389,44 @@ def identity_failures(Vantor, workloads_calls, seeds):
     return failures
 
 
+def offered_paths(word_floor):
+    """The draw paths the word floor program reports, the portable one first."""
+    output = subprocess.run([word_floor, "624", "1"], capture_output=True, text=True,
+                            check=True).stdout
+    return [dict(field.split("=") for field in line.split())["path"]
+            for line in output.splitlines()]
+
+
+def path_ratios(module_dir, repetitions):
+    """This process's fast/bits ratio a workload, as a line of JSON (for
+    --path-only, run with VANTOR_DRAW_PATH set)."""
+    Vantor = load_module(module_dir)
+    ratios = {}
+    for name, (module_call, _) in workloads(Vantor).items():
+        _, bits = draws_made(Vantor, module_call)
+        seconds = measure({"fast": module_call, "bits": getrandbits_floor(bits)}, repetitions)
+        ratios[name] = seconds["fast"] / seconds["bits"]
+    print(json.dumps(ratios))
+
+
+def ratios_on(path, module_dir, repetitions):
+    environment = dict(os.environ, VANTOR_DRAW_PATH=path)
+    output = subprocess.run([sys.executable, os.path.abspath(__file__), module_dir, "--repeat",
+                             str(repetitions), "--path-only"], capture_output=True, text=True,
+                            check=True, env=environment).stdout
+    return json.loads(output.splitlines()[-1])
+
+
+def short_call_ratio(Vantor, repetitions):
+    """A short direct Vantor_Simulator call's median time against the plain
+    Python simulator's."""
+    def calls(simulator):
+        return lambda: [simulator(*SHORT_CALL) for _ in range(SHORT_CALLS)]
+    seconds = measure({"fast": calls(Vantor.Vantor_Simulator),
+                       "python": calls(python_simulator)}, repetitions)
+    return seconds["fast"] / SHORT_CALLS, seconds["python"] / SHORT_CALLS
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("module_dir", nargs="?",
@@ -384,11 +438,15 @@ def main():
     parser.add_argument("--word-floor", metavar="PATH",
                         help="the vantor_word_floor program (default: bench/vantor_word_floor "
                              "in MODULE_DIR's parent)")
+    parser.add_argument("--path-only", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--run-floor", metavar="PATH",
                         help="the vantor_run_floor program (default: bench/vantor_run_floor "
                              "in MODULE_DIR's parent)")
     options = parser.parse_args()
     module_dir = os.path.abspath(options.module_dir)
+    if options.path_only:
+        path_ratios(module_dir, options.repeat)
+        return
     programs = {
         "word": options.word_floor or os.path.join(
             os.path.dirname(module_dir), "bench", "vantor_word_floor"),
@@ -438,6 +496,22 @@ def main():
         print(f"\nThe limit: {word * 1e9:.2f} ns a word, {arithmetic * 1e9:.2f} ns of "
               "arithmetic a spin.")
 
+    paths = offered_paths(programs["word"]) if has_limit else []
+    on_paths = {path: ratios_on(path, module_dir, options.repeat) for path in paths}
+    if on_paths:
+        print(f"\n{'fast / getrandbits(6) on each path':36}"
+              + "".join(f"{path:>10}" for path in on_paths))
+        for name in calls:
+            print(f"{name:36}" + "".join(f"{ratios[name]:>10.3f}" for ratios in on_paths.values()))
+    short, short_python = short_call_ratio(Vantor, options.repeat)
+    print(f"\nVantor_Simulator{SHORT_CALL}: {short * 1e6:.1f} us a call, the plain Python "
+          f"simulator {short_python * 1e6:.1f} us: {short / short_python:.2f}")
+    random.seed(SEED)
+    start = time.perf_counter()
+    Vantor.Vantor_Percentage(*HALF_CENT, "u", True)
+    half_cent = time.perf_counter() - start
+    print(f"Vantor_Percentage{HALF_CENT}: {half_cent:.2f} s")
+
     responsiveness_calls = {
         "Percentage(0.1, 5000, 500, 5000)":
             lambda: Vantor.Vantor_Percentage(0.1, 5000, 500, 5000, "u"),
@@ -464,6 +538,13 @@ def main():
 
     targets = [(f"fast/bits <= {BITS_TARGET} on {name}",
                 seconds["fast"] / seconds["bits"] <= BITS_TARGET) for name, _, _, seconds in rows]
+    targets += [(f"portable path: fast/bits <= {PORTABLE_BITS_TARGET} on {name}",
+                 ratios <= PORTABLE_BITS_TARGET)
+                for name, ratios in on_paths.get("portable", {}).items()]
+    targets.append((f"a short Vantor_Simulator call <= {SHORT_CALL_TARGET} of plain Python's",
+                    short / short_python <= SHORT_CALL_TARGET))
+    targets.append((f"Vantor_Percentage{HALF_CENT} <= {HALF_CENT_TARGET:.0f} s",
+                    half_cent <= HALF_CENT_TARGET))
     targets += [(f"<= {NS_TARGET:.0f} ns a spin on {name}",
                  seconds["fast"] / spins * 1e9 <= NS_TARGET) for name, spins, _, seconds in rows]
     for name, (gap, latency) in responses.items():

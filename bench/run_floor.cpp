@@ -4,7 +4,9 @@
 // beforehand (8 of 37 pockets). A run that ends starts again. Each of REPEAT
 // runs (7 by default) plays the same hits; prints the median seconds and a
 // checksum of the balances, which keeps any spin from being left out.
+#include <array>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -12,7 +14,7 @@
 #include <vector>
 
 #include "bench/floor_program.hpp"
-#include "vantor/core/offline_plan.hpp"
+#include "vantor/core/counted_plan.hpp"
 #include "vantor/core/progression.hpp"
 
 namespace {
@@ -21,14 +23,18 @@ using vantor::core::counted;
 using vantor::core::counted_step;
 using vantor::core::plan;
 
-// The loop of play_native on counts, with a hit read where a draw would be.
+// A spin at a time on counts, with a hit read where a draw would be.
 std::int64_t play(const plan<counted>& amounts, const std::vector<std::uint8_t>& hits) {
     const counted_step* at = amounts.at.data();
+    std::array<std::array<std::int64_t, 2>, vantor::core::steps> change{};
+    for (std::size_t step = 0; step < vantor::core::steps; ++step) {
+        change[step] = {-at[step].stake, at[step].payout - at[step].stake};
+    }
     std::int64_t balance = amounts.start;
     std::uint32_t step = 0;
     std::int64_t checksum = 0;
     for (const std::uint8_t hit : hits) {
-        balance += at[step].change[hit];
+        balance += change[step][hit];
         step = (step + 1) & (std::uint32_t{hit} - 1);
         if (step == vantor::core::steps) [[unlikely]] {
             step = 0;
@@ -61,8 +67,8 @@ int main(int argc, char** argv) {
         hit = vantor::core::is_covered(pocket(wheel)) ? 1 : 0;
     }
     std::int64_t checksum = 0;
-    const double median =
-        floor_program::median_seconds(given->repeat, [&] { return play(amounts, hits); }, checksum);
+    const double median = floor_program::median_seconds(
+        given->repeat, [&] { return play(amounts, hits); }, checksum);
     std::printf("spins=%" PRIu64 " repeat=%" PRIu64 " median_s=%.9f checksum=%" PRId64 "\n",
                 given->count, given->repeat, median, checksum);
     return 0;

@@ -1,8 +1,9 @@
+#include "tests/cpp/seeded_state.hpp"
 #include "vantor/core/counted_plan.hpp"
 #include "vantor/core/native_spins.hpp"
 #include "vantor/core/offline_amounts.hpp"
-#include "vantor/core/offline_plan.hpp"
 #include "vantor/core/offline_run.hpp"
+#include "vantor/core/pocket_draws.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -28,17 +29,7 @@ plan<double> doubles_of(money base_unit, money initial_balance, money goal, mone
     return std::get<plan<double>>(amounts.value());
 }
 
-// MT19937's init_genrand, a start for the draws.
-mt_state seeded(std::uint32_t seed) {
-    mt_state state{};
-    state.words[0] = seed;
-    for (std::uint32_t i = 1; i < mt_block_words; ++i) {
-        const std::uint32_t previous = state.words[i - 1];
-        state.words[i] = 1812433253u * (previous ^ (previous >> 30)) + i;
-    }
-    state.index = mt_block_words;
-    return state;
-}
+using testing_states::init_genrand;
 
 // Plays the run on doubles and the one on counts side by side on the same
 // hits, and fails at the first spin where they part.
@@ -127,7 +118,9 @@ TEST(CountedPlan, CentsOnlyWhereExactAndThenTheSamePlay) {
     }
 }
 
-TEST(CountedPlan, PayoutsNearHalfACentStayOnDoubles) {
+// Payouts at or near an odd half cent play on counts too, their hits settled
+// on doubles.
+TEST(CountedPlan, PayoutsNearHalfACentSettleOnDoubles) {
     const struct {
         money base_unit, initial_balance, goal, max_loss;
         bool in_cents;
@@ -140,16 +133,16 @@ TEST(CountedPlan, PayoutsNearHalfACentStayOnDoubles) {
         {std::int64_t{2}, std::int64_t{300}, 50.5, 200.25, true},
         {std::int64_t{1}, std::int64_t{100}, std::int64_t{20}, 0.0, true},
         // 36 units pay 4.5 cents, or at step 6 a grouping away from 12.5.
-        {0.00125, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, false},
-        {0.0011574074074074076, 0.11, 0.02, std::int64_t{1}, false},
+        {0.00125, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, true},
+        {0.0011574074074074076, 0.11, 0.02, std::int64_t{1}, true},
         // 0.45 cents a unit, and so 4.5 at step 11.
-        {0.000125, std::int64_t{10}, std::int64_t{1}, std::int64_t{10}, false},
+        {0.000125, std::int64_t{10}, std::int64_t{1}, std::int64_t{10}, true},
         // Units below a cent: 3.6 cents a unit (3.6000000000000005 in the
         // double), 1.44 at step 7, 13.5 and 9e-16 at step 25, 12.5 at step 6.
         {0.001, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, true},
         {0.0001, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, true},
-        {1e-5, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, false},
-        {0.0011574074074074076, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, false},
+        {1e-5, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, true},
+        {0.0011574074074074076, std::int64_t{100}, std::int64_t{20}, std::int64_t{100}, true},
         // The same near the largest counts, where the margin is narrowest.
         {0.001, cents(largest_count - 1'000'000), 1000.0, 2000.0, true},
         {0.0001, cents(largest_count - 1'000'000), 1000.0, 2000.0, true},
@@ -174,6 +167,7 @@ TEST(CountedPlan, PayoutsNearHalfACentStayOnDoubles) {
 // A payout's distance from half a cent, against the margin that the plan's
 // bound on its counts leaves: nearly 0.5 for balances around 100, about 0.453
 // for balances near 2^47 cents, above the target or down to the floor.
+// Beyond it, hits are settled on doubles.
 TEST(CountedPlan, PayoutMarginFollowsTheBound) {
     const plan<double> small = doubles_of(0.1, std::int64_t{100}, std::int64_t{20}, 100.0);
     const double near_limit = cents(largest_count - 1'000'000);
@@ -182,8 +176,8 @@ TEST(CountedPlan, PayoutMarginFollowsTheBound) {
     const struct {
         const char* name;
         const plan<double>& amounts;
-        double off;  // every payout's count plus this
-        bool in_cents;
+        double off;      // every payout's count plus this
+        bool on_counts;  // its hits settled on counts, not on doubles
     } cases[] = {
         {"small, 0.4 off", small, 0.4, true},
         {"small, 0.49 off", small, 0.49, true},
@@ -207,10 +201,9 @@ TEST(CountedPlan, PayoutMarginFollowsTheBound) {
             payout = (std::round(payout * 100.0) + c.off) / 100.0;
         }
         const std::optional<plan<counted>> counts = in_cents(doubles);
-        ASSERT_EQ(counts.has_value(), c.in_cents);
-        if (counts) {
-            expect_same_play(doubles, *counts, every_step());
-        }
+        ASSERT_TRUE(counts.has_value());
+        EXPECT_EQ(counts->at[3].settled_on_doubles, !c.on_counts);
+        expect_same_play(doubles, *counts, every_step());
     }
 }
 
@@ -281,18 +274,22 @@ TEST(CountedPlan, NativeLoopPlaysAsTheDoublesOnRandomArguments) {
         if (!counts) {
             continue;
         }
-        SCOPED_TRACE(testing::Message() << "trial " << trial);
-        const mt_state start = seeded(static_cast<std::uint32_t>(trial));
-        pocket_draws reference_draws(start);
-        pocket_draws played_draws(start);
+        const draw_path& path =
+            *offered_draw_paths()[static_cast<std::size_t>(trial) % offered_draw_paths().size()];
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " on " << path.name);
+        const mt_state start = init_genrand(static_cast<std::uint32_t>(trial));
+        pocket_draws reference_draws(start, path);
+        pocket_draws played_draws(start, path);
         run<double> reference(*doubles);
         run<counted> played(*counts);
         constexpr std::uint32_t spin_limit = 50000;
         std::uint32_t spins = 0;
         while (spins < spin_limit && reference.goes_on()) {
             const std::uint32_t budget = 1 + static_cast<std::uint32_t>(rng() % 300);
+            // A streak of misses and its hit may run past the budget.
             const std::uint32_t made = play_native(played, played_draws, budget);
-            ASSERT_EQ(play_native(reference, reference_draws, budget), made);
+            ASSERT_EQ(play_native(reference, reference_draws, made), made);
+            ASSERT_TRUE(made >= budget || !reference.goes_on());
             spins += made;
             const mt_state now = played_draws.state();
             ASSERT_EQ(now.words, reference_draws.state().words);
@@ -352,17 +349,19 @@ TEST(CountedPlan, RunsInOneLoopPlayAsOneAfterAnother) {
         if (!stakes(counts.at[0], counts.start)) {
             continue;
         }
-        SCOPED_TRACE(testing::Message() << "trial " << trial);
-        const mt_state start = seeded(static_cast<std::uint32_t>(trial));
-        pocket_draws played_draws(start);
-        pocket_draws reference_draws(start);
+        const draw_path& path =
+            *offered_draw_paths()[static_cast<std::size_t>(trial) % offered_draw_paths().size()];
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " on " << path.name);
+        const mt_state start = init_genrand(static_cast<std::uint32_t>(trial));
+        pocket_draws played_draws(start, path);
+        pocket_draws reference_draws(start, path);
         run_tally tally{1 + static_cast<std::uint32_t>(rng() % 40)};
         run_tally expected{tally.wanted};
         run<counted> played(counts);
         run<counted> reference(counts);
         while (tally.ended < tally.wanted) {
             const std::uint32_t budget = 1 + static_cast<std::uint32_t>(rng() % 200);
-            const std::uint32_t made = play_native_runs(played, played_draws, budget, tally);
+            const std::uint32_t made = played_draws.play_runs(played, budget, tally);
             bool ended_last = false;
             for (std::uint32_t spin = 0; spin < made; ++spin) {
                 reference.stake();
@@ -377,9 +376,9 @@ TEST(CountedPlan, RunsInOneLoopPlayAsOneAfterAnother) {
             ASSERT_EQ(tally.ended, expected.ended);
             ASSERT_EQ(tally.won, expected.won);
             // It stops short of its budget only when the runs wanted have ended.
-            ASSERT_TRUE(made == budget || tally.ended == tally.wanted);
+            ASSERT_TRUE(made >= budget || tally.ended == tally.wanted);
             ASSERT_LE(tally.ended, tally.wanted);
-            ASSERT_EQ(tally.between_runs, ended_last && tally.ended < tally.wanted);
+            ASSERT_EQ(tally.fresh_run, ended_last && tally.ended < tally.wanted);
             ASSERT_EQ(played_draws.state().words, reference_draws.state().words);
             ASSERT_EQ(played_draws.state().index, reference_draws.state().index);
             ++batches;

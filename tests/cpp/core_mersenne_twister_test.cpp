@@ -1,6 +1,9 @@
+#include "tests/cpp/seeded_state.hpp"
 #include "vantor/core/mersenne_twister.hpp"
 #include "vantor/core/pocket_draws.hpp"
+#include "vantor/core/progression.hpp"
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -10,41 +13,8 @@
 namespace vantor::core {
 namespace {
 
-// MT19937's own seeding; untwisted, as the interpreter leaves a seeded state.
-mt_state init_genrand(std::uint32_t seed) {
-    mt_state state{};
-    state.words[0] = seed;
-    for (std::uint32_t i = 1; i < mt_block_words; ++i) {
-        const std::uint32_t previous = state.words[i - 1];
-        state.words[i] = 1812433253u * (previous ^ (previous >> 30)) + i;
-    }
-    state.index = mt_block_words;
-    return state;
-}
-
-// random.seed(n) for n below 2**32: MT19937's init_by_array on the one
-// 32-bit chunk of n.
-mt_state seeded(std::uint32_t seed) {
-    mt_state state = init_genrand(19650218u);
-    auto& mt = state.words;
-    std::uint32_t i = 1;
-    for (std::uint32_t k = mt_block_words; k > 0; --k) {
-        mt[i] = (mt[i] ^ ((mt[i - 1] ^ (mt[i - 1] >> 30)) * 1664525u)) + seed;
-        if (++i >= mt_block_words) {
-            mt[0] = mt[mt_block_words - 1];
-            i = 1;
-        }
-    }
-    for (std::uint32_t k = mt_block_words - 1; k > 0; --k) {
-        mt[i] = (mt[i] ^ ((mt[i - 1] ^ (mt[i - 1] >> 30)) * 1566083941u)) - i;
-        if (++i >= mt_block_words) {
-            mt[0] = mt[mt_block_words - 1];
-            i = 1;
-        }
-    }
-    mt[0] = 0x80000000u;
-    return state;
-}
+using testing_states::init_genrand;
+using testing_states::seeded;
 
 // The fixtures below come from CPython 3.12:
 //
@@ -87,7 +57,7 @@ std::uint64_t digest(const mt_state& state) {
 mt_state start(int blocks, std::uint32_t index) {
     mt_state state = seeded(fixture_seed);
     for (int b = 0; b < blocks; ++b) {
-        next_block(state);
+        offered_draw_paths()[0]->twist(state.words.data());
     }
     state.index = index;
     return state;
@@ -120,15 +90,17 @@ TEST(PocketDraws, DrawAndLeaveTheStateAsTheInterpretersRandint) {
         {5, 622, 1000, 0x14abe118cd69a886, 0xe7c53020dbeac11f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "blocks " << c.blocks << ", index " << c.index << ", draws " << c.draws);
-        pocket_draws draws(start(c.blocks, c.index));
-        std::vector<int> pockets;
-        for (int d = 0; d < c.draws; ++d) {
-            pockets.push_back(draws.next());
+        for (const draw_path* path : offered_draw_paths()) {
+            SCOPED_TRACE(testing::Message() << path->name << ": blocks " << c.blocks << ", index "
+                                            << c.index << ", draws " << c.draws);
+            pocket_draws draws(start(c.blocks, c.index), *path);
+            std::vector<int> pockets;
+            for (int d = 0; d < c.draws; ++d) {
+                pockets.push_back(draws.next());
+            }
+            EXPECT_EQ(digest(pockets), c.pockets);
+            EXPECT_EQ(digest(draws.state()), c.state);
         }
-        EXPECT_EQ(digest(pockets), c.pockets);
-        EXPECT_EQ(digest(draws.state()), c.state);
     }
 }
 
@@ -151,16 +123,39 @@ TEST(PocketDraws, StateBeforeAnyDrawIsTheStart) {
     }
 }
 
-// Every bit of the words, which the pockets' six bits cannot vouch for.
-TEST(NextBlock, GivesTheWordsOfStdMt19937) {
-    std::mt19937 reference;  // seeded by init_genrand(5489)
-    mt_state state = init_genrand(5489);
-    for (int block = 0; block < 3; ++block) {
-        const mt_outputs got = next_block(state);
-        EXPECT_EQ(got.first, 0u);
-        EXPECT_EQ(state.index, mt_block_words);
-        for (const std::uint32_t word : got.outputs) {
-            ASSERT_EQ(word, reference());
+// Every bit of the words, which the pockets' six bits cannot vouch for, on
+// every path this processor runs.
+TEST(DrawPaths, TwistAsStdMt19937) {
+    for (const draw_path* path : offered_draw_paths()) {
+        SCOPED_TRACE(path->name);
+        std::mt19937 reference;  // seeded by init_genrand(5489)
+        mt_state state = init_genrand(5489);
+        for (int block = 0; block < 3; ++block) {
+            path->twist(state.words.data());
+            for (const std::uint32_t word : state.words) {
+                ASSERT_EQ(tempered(word), reference());
+            }
+        }
+    }
+}
+
+// Each word's bits against its own pocket, on random words.
+TEST(DrawPaths, FilterMarksAcceptedAndCoveredPockets) {
+    std::mt19937 words_source(20241225);
+    std::array<std::uint32_t, mt_block_words> words{};
+    for (std::uint32_t& word : words) {
+        word = static_cast<std::uint32_t>(words_source());
+    }
+    for (const draw_path* path : offered_draw_paths()) {
+        SCOPED_TRACE(path->name);
+        block_masks masks{};
+        path->filter(words.data(), masks);
+        for (std::uint32_t i = 0; i < mask_groups * group_words; ++i) {
+            const std::uint32_t pocket = i < mt_block_words ? tempered(words[i]) >> 26 : 64;
+            const std::uint64_t bit = std::uint64_t{1} << (i % group_words);
+            ASSERT_EQ((masks.accepted[i / group_words] & bit) != 0, pocket < 37) << "word " << i;
+            ASSERT_EQ((masks.covered[i / group_words] & bit) != 0, is_covered(pocket))
+                << "word " << i;
         }
     }
 }

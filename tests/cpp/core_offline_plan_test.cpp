@@ -1,7 +1,8 @@
+#include "vantor/core/counted_plan.hpp"
 #include "vantor/core/offline_amounts.hpp"
-#include "vantor/core/offline_plan.hpp"
 #include "vantor/core/offline_run.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <numeric>
@@ -65,26 +66,31 @@ TEST(OfflinePlan, AmountsAreTheInterpreters) {
     EXPECT_EQ(amounts.payout[26], 36 * 0.1 * 485);
 }
 
-// Units below a cent play on counts of cents when every payout keeps far
-// enough from half a cent, on doubles when one is at it.
-TEST(OfflinePlan, SubCentUnitsPlayOnCountsWhereExact) {
+// Units below a cent play on counts of cents; a hit at a step whose payout is
+// at or near an odd half cent is settled on doubles.
+TEST(OfflinePlan, SubCentUnitsPlayOnCounts) {
     const struct {
         double base_unit;
-        bool counted;
+        std::uint32_t half_cent_steps;  // a bit a step
     } cases[] = {
-        {0.1, true},
-        {0.01, true},
-        {0.001, true},
-        {0.0001, true},
-        {1e-5, false},                   // 13.5 cents and 9e-16 at step 25
-        {0.0011574074074074076, false},  // 12.5 cents at step 6
+        {0.1, 0},
+        {0.01, 0},
+        {0.001, 0},
+        {0.0001, 0},
+        {1e-5, 1u << 25},  // 13.5 cents and 9e-16 at step 25
+        // 12.5 cents at step 6, 1562.5 at step 25.
+        {0.0011574074074074076, (1u << 6) | (1u << 25)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "base unit " << c.base_unit);
         const auto made =
             make_plan(c.base_unit, std::int64_t{100}, std::int64_t{20}, std::int64_t{100});
         ASSERT_TRUE(made);
-        EXPECT_EQ(std::holds_alternative<plan<counted>>(*made), c.counted);
+        const auto& counts = std::get<plan<counted>>(*made);
+        for (std::size_t step = 0; step < steps; ++step) {
+            EXPECT_EQ(counts.at[step].settled_on_doubles, ((c.half_cent_steps >> step) & 1u) != 0)
+                << "step " << step;
+        }
     }
 }
 

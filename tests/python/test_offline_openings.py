@@ -25,10 +25,11 @@ MILLISECOND = 1_000_000
 # thread's: the typical stretch, and the longest.
 TYPICAL_STRETCH = 5 * MILLISECOND
 LONGEST_STRETCH = 50 * MILLISECOND
-# About 5 ms of native draws on 470000 spins: an opening or more.
-PERCENTAGE = (0.1, 100, 20, 100, "u", True)
-# A run of 987904 spins from SEED, about 5 ms of native draws.
-LONG_RUN = (1, 10**6, 10**6, 10**6)
+# A few milliseconds of native draws: an opening or more.
+PERCENTAGE = (0.05, 300, 60, 300, "u", True)
+# A run of 2006115 spins from SEED: at about a nanosecond a spin, at least two
+# milliseconds of native draws, so that an opening falls within it on any machine.
+LONG_RUN = (1, 2 * 10**6, 2 * 10**6, 2 * 10**6)
 
 
 def setUpModule():
@@ -282,15 +283,21 @@ class OpeningsTest(unittest.TestCase):
         # The handler runs at the first opening after a tick that finds the
         # generator moved: the native draws put it back only there.
         # A tick already pending when the timer stops still comes: once only.
-        made = []
+        made, running = [], []
 
         def handler(signum, frame):
-            if not made and random.getstate() != start:
-                # Marked first: a tick that comes while this handler runs
-                # runs it again, nested.
-                made.append(True)
-                signal.setitimer(signal.ITIMER_REAL, 0)
-                change()
+            # Marked running first: a tick that comes while this handler runs
+            # (in its getstate, say) runs it again, nested.
+            if made or running:
+                return
+            running.append(True)
+            try:
+                if random.getstate() != start:
+                    made.append(True)
+                    signal.setitimer(signal.ITIMER_REAL, 0)
+                    change()
+            finally:
+                running.pop()
         saved = signal.signal(signal.SIGALRM, handler)
         signal.setitimer(signal.ITIMER_REAL, 0.0005, 0.0005)
         try:
@@ -347,8 +354,8 @@ class OpeningsTest(unittest.TestCase):
         # then either gives its result or raises MemoryError, and the
         # generator is at its start (nothing drawn yet) or after the run's
         # draws, never in between, nor back at the start once drawn: the
-        # write-back makes an int of every one of the state's 624 words, and
-        # each of those failing still leaves the draws made.
+        # write-back copies the state into the generator's own memory, which
+        # no allocation can stop.
         child = support.run_python("""
             import _testcapi, random
             import Vantor
@@ -385,7 +392,6 @@ class OpeningsTest(unittest.TestCase):
         self.assertIn("MemoryError:drawn", outcomes)
         first_drawn = outcomes.index("MemoryError:drawn")
         self.assertNotIn("MemoryError:start", outcomes[first_drawn:])
-        self.assertGreaterEqual(outcomes.count("MemoryError:drawn"), 624)
 
 
 class SelfCheckTest(unittest.TestCase):

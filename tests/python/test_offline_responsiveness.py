@@ -180,11 +180,11 @@ class ResponsivenessTest(unittest.TestCase):
                 self.assertEqual(output, "interrupted\n" + fresh)
 
     def test_a_thread_replacing_random_midway_moves_the_rest_onto_randint(self):
-        # About 10 ms of native draws: with a short switch interval the thread
+        # About 6 ms of native draws: with a short switch interval the thread
         # gets in within a few openings. The stand-in stays for the rest of
         # the call, or puts the standard module back after 1000 draws, so that
         # the later runs draw natively again.
-        args = (0.05, 200, 40, 200, "u", True)
+        args = (0.02, 200, 40, 200, "u", True)
         interval = sys.getswitchinterval()
         sys.setswitchinterval(0.0005)
         self.addCleanup(sys.setswitchinterval, interval)

@@ -10,6 +10,10 @@ CHECK is one of:
   python_api   each name it imports from python312.dll is one that the CPython
                3.12 headers declare (DECLARED_DEF lists them)
   debug        it carries no debug sections
+  stack_vectors  it has ymm or zmm code, and none of it moves a ymm or zmm
+               register to or from the stack with an aligned move: Windows
+               keeps the stack aligned to 16 bytes only, and g++ for it
+               assumes 32 for a spilled ymm register (disassembly, objdump -d)
 
 Prints what it read; exits with 1 when the check fails.
 """
@@ -26,7 +30,10 @@ IMPORTED_NAME = re.compile(r"^\t[0-9a-f]+\s+\d+\s+(\S+)")
 EXPORTED_NAME = re.compile(r"^\t\[\s*\d+\] (\S+)")
 SECTION_HEADER = re.compile(r"^\s*\d+\s+(\S+)\s+[0-9a-f]+\s", re.M)
 DEBUG_SECTION = re.compile(r"\.z?debug")
-CHECKS = ("imports", "exports", "python_api", "debug")
+WIDE_REGISTER = re.compile(r"%[yz]mm\d")
+ALIGNED_MOVE = re.compile(r"\bvmov(?:aps|apd|dqa|dqa32|dqa64)\b")
+STACK_OPERAND = re.compile(r"\(%r[sb]p")
+CHECKS = ("imports", "exports", "python_api", "debug", "stack_vectors")
 
 
 def sections(dump):
@@ -66,6 +73,13 @@ def failures(check, dump, module_name, def_file):
         print("sections:", " ".join(names))
         return [f"carries the debug section {name}" for name in names
                 if DEBUG_SECTION.match(name)]
+    if check == "stack_vectors":
+        wide = [line for line in dump.splitlines() if WIDE_REGISTER.search(line)]
+        aligned = [line.strip() for line in wide
+                   if ALIGNED_MOVE.search(line) and STACK_OPERAND.search(line)]
+        print(f"{len(wide)} instructions on ymm or zmm registers")
+        return (["has no ymm or zmm code to check"] if not wide else []) + [
+            f"moves a wide register with the stack, aligned: {line}" for line in aligned]
     found = sections(dump)
     imported = imports(found.get("Import", ""))
     if check == "imports":
@@ -88,7 +102,7 @@ def failures(check, dump, module_name, def_file):
 
 
 def main(objdump, def_file, module_file, check):
-    option = "-h" if check == "debug" else "-p"
+    option = {"debug": "-h", "stack_vectors": "-d"}.get(check, "-p")
     dump = subprocess.run([objdump, option, module_file], capture_output=True, text=True,
                           check=True).stdout
     module_name = os.path.basename(module_file).split(".")[0]

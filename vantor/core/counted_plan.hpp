@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <variant>
 
 namespace vantor::core {
 
@@ -23,9 +25,13 @@ struct counted;
 struct counted_step {
     std::int64_t lowest;  // the least balance whose next stake leaves it at or above the floor
     std::uint64_t span;   // target - lowest, or 0 when no balance stakes this step
-    // What a spin does to the balance: -stake on a miss, payout - stake on a
-    // hit. Indexed by the hit, so that it is chosen without a branch.
-    std::array<std::int64_t, 2> change;
+    std::int64_t stake;
+    std::int64_t payout;  // a hit's count, unless it is settled on doubles
+    // A payout at or too near an odd half cent: which cent the sum rounds to
+    // depends on the balance's own binary error, so a hit here is settled by
+    // the doubles' round(balance + payout, 2), whose result is a count again.
+    bool settled_on_doubles;
+    double payout_amount;
 };
 
 // Whether a run at this balance stakes this step.
@@ -33,11 +39,55 @@ constexpr bool stakes(const counted_step& step, std::int64_t balance) {
     return static_cast<std::uint64_t>(balance - step.lowest) < step.span;
 }
 
+// A streak of spins from one step, all staked: `spins - 1` misses and then a
+// hit, or `spins` misses. Every stake of it is affordable exactly when the
+// balance the streak starts from lies in one range; and it changes the
+// balance by one amount.
+struct streak {
+    std::int64_t lowest;  // the range, as in counted_step
+    std::uint64_t span;   // 0 also for a hit that is settled on doubles
+    std::int64_t change;
+};
+
+// The longest streak in one step. Longer ones, about one in 2000, go a spin
+// at a time.
+inline constexpr std::uint32_t longest_streak = 32;
+
+// The streaks from each step of a plan, indexed by spins - 1; a step's
+// filled when a run first starts a streak there: most start at the first
+// step only, and a short call fills no more than it plays. On the heap,
+// being large.
+class streak_tables {
+public:
+    streak_tables();
+
+    using steps_of_plan = std::array<counted_step, steps>;
+
+    const streak* ending_in_hit(std::uint32_t step, const steps_of_plan& at) const {
+        if (((filled_ >> step) & 1u) == 0) [[unlikely]] {
+            fill(step, at);
+        }
+        return &ending_in_hit_[step * longest_streak];
+    }
+    const streak* misses(std::uint32_t step, const steps_of_plan& at) const {
+        ending_in_hit(step, at);
+        return &misses_[step * longest_streak];
+    }
+
+private:
+    void fill(std::uint32_t step, const steps_of_plan& at) const;
+
+    mutable std::uint32_t filled_ = 0;  // a bit a step
+    std::unique_ptr<streak[]> ending_in_hit_;
+    std::unique_ptr<streak[]> misses_;
+};
+
 template <>
 struct plan<counted> {
     std::int64_t start;   // the first balance
     std::int64_t target;  // the least balance at or above the goal
     std::array<counted_step, steps> at;
+    streak_tables streaks;
 };
 
 // An int plan in its own units: every operation is already one on counts.
@@ -45,8 +95,19 @@ plan<counted> in_units(const plan<std::int64_t>& amounts);
 
 // A plan on doubles in cents, when a run on them provably gives the same
 // comparisons at every spin; nothing otherwise (NaN, the infinities, amounts
-// too large, payouts of half a cent or nearer to it than the balances the run
-// can reach allow).
+// too large).
 std::optional<plan<counted>> in_cents(const plan<double>& amounts);
+
+// How a simulated run is played natively: on whole counts wherever they are
+// exact, on the interpreter's doubles otherwise.
+using native_plan = std::variant<plan<counted>, plan<double>>;
+
+// The plan of a run on these arguments, or nothing when native arithmetic
+// could part from the interpreter's (see interpreter_amounts).
+std::optional<native_plan> make_plan(money base_unit, money initial_balance, money goal,
+                                     money max_loss);
+
+// The balance after a hit at `step`, from the balance its stake left.
+std::int64_t settled_hit(const counted_step& step, std::int64_t staked);
 
 }  // namespace vantor::core

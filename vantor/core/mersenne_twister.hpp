@@ -16,18 +16,6 @@ struct mt_state {
     std::uint32_t index;  // 0..624: the next word to use; 624 means regenerate first
 };
 
-// The outputs of a block's words, in order: outputs[i] is what the
-// interpreter's getrandbits(32) gives for word i.
-struct mt_outputs {
-    std::array<std::uint32_t, mt_block_words> outputs;
-    std::uint32_t first;  // the first output not drawn before
-};
-
-// The current block's words, twisted first when they are used up: returns the
-// first word not drawn before, and leaves the state as after drawing all of
-// them (index 624).
-std::uint32_t take_block(mt_state& state) noexcept;
-
 // A word's output: what getrandbits(32) gives for it.
 constexpr std::uint32_t tempered(std::uint32_t y) {
     y ^= y >> 11;
@@ -36,10 +24,5 @@ constexpr std::uint32_t tempered(std::uint32_t y) {
     y ^= y >> 18;
     return y;
 }
-
-// The rest of the current block, as take_block leaves it, and its outputs.
-// Returned by value, so that the compiler knows the outputs alias nothing and
-// vectorises their loop.
-mt_outputs next_block(mt_state& state) noexcept;
 
 }  // namespace vantor::core

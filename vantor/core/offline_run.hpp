@@ -2,7 +2,8 @@
 // order and types, as the interpreter makes on the arguments.
 #pragma once
 
-#include "vantor/core/offline_plan.hpp"
+#include "vantor/core/counted_plan.hpp"
+#include "vantor/core/offline_amounts.hpp"
 #include "vantor/core/round2.hpp"
 
 #include <cstddef>
@@ -63,19 +64,15 @@ private:
 template <>
 class run<counted> {
 public:
-    explicit run(const plan<counted>& amounts)
-        : at_(amounts.at.data()),
-          start_(amounts.start),
-          target_(amounts.target),
-          balance_(amounts.start) {}
+    explicit run(const plan<counted>& amounts) : amounts_(&amounts), balance_(amounts.start) {}
 
-    bool goes_on() const { return stakes(at_[step_], balance_); }
+    bool goes_on() const { return stakes(amounts_->at[step_], balance_); }
 
-    void stake() { balance_ += at_[step_].change[0]; }
+    void stake() { balance_ -= amounts_->at[step_].stake; }
 
     void settle(bool hit) {
         if (hit) {
-            balance_ += at_[step_].change[1] - at_[step_].change[0];
+            balance_ = settled_hit(amounts_->at[step_], balance_);
             step_ = 0;
         } else {
             step_ = static_cast<std::uint32_t>(step_after_miss(step_));
@@ -83,23 +80,19 @@ public:
     }
 
     outcome end() const {
-        if (balance_ >= target_) {
+        if (balance_ >= amounts_->target) {
             return outcome::yes;
         }
-        if (balance_ < at_[step_].lowest) {
+        if (balance_ < amounts_->at[step_].lowest) {
             return outcome::no;
         }
         return outcome::neither;
     }
 
 private:
-    template <class AfterRun>
-    friend std::uint32_t play_counted(run& state, pocket_draws& draws, std::uint32_t budget,
-                                      AfterRun&& after_run, bool& fresh);
+    friend class pocket_draws;
 
-    const counted_step* at_;
-    std::int64_t start_;
-    std::int64_t target_;
+    const plan<counted>* amounts_;
     std::int64_t balance_;
     std::uint32_t step_ = 0;
 };

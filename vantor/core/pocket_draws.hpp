@@ -3,89 +3,102 @@
 #pragma once
 
 #include "vantor/core/mersenne_twister.hpp"
-#include "vantor/core/progression.hpp"
 
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 namespace vantor::core {
 
+template <class Number>
+class run;
+struct counted;
+struct run_tally;
+class pocket_draws;
+
+inline constexpr std::uint32_t group_words = 64;  // a group's words, one bit each in a mask
+inline constexpr std::uint32_t mask_groups = (mt_block_words + group_words - 1) / group_words;
+
+// Of a block's words, bit w of group g standing for word 64 g + w: those
+// randint accepts, and those of them whose pocket is covered.
+struct block_masks {
+    std::array<std::uint64_t, mask_groups> accepted;
+    std::array<std::uint64_t, mask_groups> covered;
+};
+
+// The draws' work on one set of the processor's instructions.
+struct draw_path {
+    const char* name;
+    // A used-up block's words become the next block's.
+    void (*twist)(std::uint32_t* words);
+    void (*filter)(const std::uint32_t* words, block_masks& masks);
+    // pocket_draws::play_runs on these instructions.
+    std::uint32_t (*play_runs)(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
+                               run_tally& tally);
+};
+
+// The paths this build has and this processor runs, the portable one first.
+std::span<const draw_path* const> offered_draw_paths();
+
+// The fastest of them, unless the environment variable VANTOR_DRAW_PATH
+// names another of them (for measuring).
+const draw_path& chosen_draw_path();
+
 class pocket_draws {
 public:
-    explicit pocket_draws(const mt_state& start) noexcept : state_(start) {}
+    explicit pocket_draws(const mt_state& start,
+                          const draw_path& path = chosen_draw_path()) noexcept
+        : path_(&path), state_(start) {}
 
     // The next pocket, 0..36.
     int next() noexcept {
         while (left_ == 0) {
             next_group();
         }
-        const unsigned word = static_cast<unsigned>(std::countr_zero(left_));
+        const auto word = static_cast<std::uint32_t>(std::countr_zero(left_));
         left_ &= left_ - 1;
-        return pockets_[group_ * group_words + word];
+        return static_cast<int>(tempered(state_.words[group_ * group_words + word]) >> 26);
     }
-
-    // Calls spin(hit) for the coming draws, `hit` telling whether the pocket
-    // drawn is a covered number, while spin returns true and fewer than
-    // `budget` were drawn; `budget` is at least 1. Returns the draws made.
-    // Inlined into its caller, whose loop state can then stay in registers.
-    template <class Spin>
-    std::uint32_t draw_while(std::uint32_t budget, Spin&& spin) noexcept;
 
     // The generator exactly as after the draws made so far.
     mt_state state() const noexcept;
 
-private:
-    static constexpr std::uint32_t group_words = 64;  // a group's words, one bit each in a mask
-    static constexpr std::uint32_t groups = (mt_block_words + group_words - 1) / group_words;
+    // Whole runs of a counted plan one after another: the run in `state`
+    // goes on, and each that ends is counted in `tally` and followed by a
+    // fresh one, until `tally.wanted` have ended or at least `budget` spins
+    // were made (a streak of misses ends first). A fresh run of the plan must
+    // stake at least once. Returns the spins made; `state` holds the run in
+    // progress, or the last one ended.
+    std::uint32_t play_runs(run<counted>& state, std::uint32_t budget, run_tally& tally) noexcept {
+        return path_->play_runs(*this, state, budget, tally);
+    }
 
+    // The loop of play_runs, for each path's own instructions.
+    template <class Count>
+    std::uint32_t play_streaks(run<counted>& state, std::uint32_t budget,
+                               run_tally& tally) noexcept;
+
+private:
     // Only when a draw is to be made and the group's accepted words are used
     // up, so that a twist is made no earlier than the interpreter makes it.
     void next_group() noexcept {
-        if (group_ + 1 < groups) {
+        if (group_ + 1 < mask_groups) {
             ++group_;
-            left_ = accepted_[group_];
+            left_ = masks_.accepted[group_];
         } else {
             refill();
         }
     }
     void refill() noexcept;
 
-    mt_state state_;  // the words as after the last twist made; the start until the first draw
-    // Of the block's words from the first not drawn before, bit w of group g
-    // standing for word 64 g + w: those randint accepts, those of them whose
-    // pocket is covered, and each word's pocket.
-    std::array<std::uint64_t, groups> accepted_{};
-    std::array<std::uint64_t, groups> covered_{};
-    std::array<std::uint8_t, groups * group_words> pockets_{};
+    const draw_path* path_;
+    mt_state state_;       // the words as after the last twist made; the start until the first draw
+    block_masks masks_{};  // of the block's words from the first not drawn before
     // The group of the next draw, and its accepted words not drawn yet. The
     // group holds the last draw made, if any was: the state follows from it.
-    std::uint32_t group_ = groups - 1;
+    std::uint32_t group_ = mask_groups - 1;
     std::uint64_t left_ = 0;
 };
-
-template <class Spin>
-std::uint32_t pocket_draws::draw_while(std::uint32_t budget, Spin&& spin) noexcept {
-    std::uint32_t made = 0;
-    std::uint64_t left = left_;
-    for (;;) {
-        while (left == 0) {
-            next_group();
-            left = left_;
-        }
-        const std::uint64_t covered = covered_[group_];
-        do {
-            // The lowest accepted word not drawn yet: no branch on the words.
-            const std::uint64_t word = left & (0 - left);
-            left ^= word;
-            ++made;
-            if (!spin((covered & word) != 0) || made == budget) {
-                left_ = left;
-                return made;
-            }
-        } while (left != 0);
-        left_ = 0;
-    }
-}
 
 }  // namespace vantor::core

@@ -30,8 +30,12 @@ constexpr bool is_covered(long long number) {
     return number >= 0 && number < 64 && ((covered_mask >> number) & 1) != 0;
 }
 
-// The step after a miss. A run that misses on the last step starts the
-// progression again rather than reading past its end.
-constexpr std::size_t step_after_miss(std::size_t step) { return step + 1 == steps ? 0 : step + 1; }
+// The step after some misses in a row. A run that misses on the last step
+// starts the progression again rather than reading past its end.
+constexpr std::size_t step_after_misses(std::size_t step, std::size_t misses) {
+    return (step + misses) % steps;
+}
+
+constexpr std::size_t step_after_miss(std::size_t step) { return step_after_misses(step, 1); }
 
 }  // namespace vantor::core

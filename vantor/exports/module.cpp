@@ -4,7 +4,7 @@
 #include "common/py/method.hpp"
 #include "common/py/module_state.hpp"
 #include "common/py/process_module.hpp"
-#include "vantor/exports/entry_points.hpp"
+#include "vantor/exports/offline_entry_points.hpp"
 
 namespace vantor::exports {
 namespace {

@@ -1,7 +1,7 @@
 #include "vantor/offline/optimal_base_unit.hpp"
 #include "common/py/arguments.hpp"
 #include "common/py/boundary.hpp"
-#include "vantor/exports/entry_points.hpp"
+#include "vantor/exports/offline_entry_points.hpp"
 
 namespace vantor::exports {
 namespace {

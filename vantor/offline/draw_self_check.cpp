@@ -12,7 +12,7 @@ namespace {
 constexpr long long check_seed = 20241224;
 constexpr int check_draws = 1000;
 
-bool draws_alike(const shared_generator& found) {
+bool draws_alike(const shared_generator& found, bool& state_in_memory) {
     const py::object type =
         py::object::borrow(reinterpret_cast<PyObject*>(Py_TYPE(found.instance().get())));
     const shared_generator own = found.on(py::call(type, py::from_long(check_seed)));
@@ -32,7 +32,11 @@ bool draws_alike(const shared_generator& found) {
             return false;
         }
     }
-    return own.has_state_of(*native);
+    if (!own.has_state_of(*native)) {
+        return false;
+    }
+    state_in_memory = own.state_lies_in_memory();
+    return true;
 }
 
 }  // namespace
@@ -50,11 +54,12 @@ std::optional<bool> native_draws_verdict(draw_verdict verdict) {
     return false;
 }
 
-bool check_native_draws(const shared_generator& found, draw_verdict& verdict) {
+bool check_native_draws(const shared_generator& found, draw_verdict& verdict,
+                        bool& state_in_memory) {
     verdict = draw_verdict::checking;
     bool alike = false;
     try {
-        alike = draws_alike(found);
+        alike = draws_alike(found, state_in_memory);
     } catch (...) {
         verdict = draw_verdict::unknown;
         if (!py::holds_interpreter() || !PyErr_ExceptionMatches(PyExc_Exception)) {

@@ -20,6 +20,9 @@ std::optional<bool> native_draws_verdict(draw_verdict verdict);
 // its verdict. Runs Python code. A check that raises leaves the verdict to a
 // later check: an Exception (MemoryError, say) is cleared and this call draws
 // through randint; anything else (KeyboardInterrupt, say) propagates.
-bool check_native_draws(const shared_generator& found, draw_verdict& verdict);
+// Where they are, it also finds whether the generator's state can be copied
+// in its memory (shared_generator::state_lies_in_memory).
+bool check_native_draws(const shared_generator& found, draw_verdict& verdict,
+                        bool& state_in_memory);
 
 }  // namespace vantor::offline

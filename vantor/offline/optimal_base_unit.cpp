@@ -17,11 +17,11 @@ bool is_eligible(const search_arguments& given, py::handle base_unit) {
 }
 
 py::object percentage_of(py::handle module, const search_arguments& given, py::handle base_unit,
-                         const own_functions& own, wheel& spins) {
+                         const own_functions& own, wheel& roulette) {
     const py::object percentage = py::global(module, "Vantor_Percentage");
     if (own.percentage.is(percentage)) {
         return success_percentage(
-            module, {base_unit, given.initial_balance, given.goal, given.max_loss}, own, spins);
+            module, {base_unit, given.initial_balance, given.goal, given.max_loss}, own, roulette);
     }
     return py::call(percentage, base_unit, given.initial_balance, given.goal, given.max_loss,
                     given.username, py::boolean(true));
@@ -39,16 +39,16 @@ py::object optimal_base_unit(py::handle module, evaluation_state& state,
     const py::object candidates = py::iterate(base_units);
     // One wheel for all candidates, so that its openings come as often over
     // many short percentages as over one long one.
-    native_section(module, state, [&](wheel& spins) {
+    native_section(module, state, [&](wheel& roulette) {
         for (;;) {
             // The host's candidates and their comparisons may run Python code.
-            spins.leave();
+            roulette.leave();
             const py::object base_unit = py::next(candidates);
             if (!base_unit) {
                 return py::none();
             }
             py::append(percentages, is_eligible(given, base_unit)
-                                        ? percentage_of(module, given, base_unit, own, spins)
+                                        ? percentage_of(module, given, base_unit, own, roulette)
                                         : not_eligible);
         }
     });

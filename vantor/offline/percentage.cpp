@@ -17,12 +17,13 @@ py::object percentage(py::handle module, evaluation_state& state, const run_argu
     if (!already_checked || !py::truth(already_checked)) {
         py::print(py::str_from("Please wait while calculating the probability ..."));
     }
-    return native_section(
-        module, state, [&](wheel& spins) { return success_percentage(module, given, own, spins); });
+    return native_section(module, state, [&](wheel& roulette) {
+        return success_percentage(module, given, own, roulette);
+    });
 }
 
 py::object success_percentage(py::handle module, const run_arguments& given,
-                              const own_functions& own, wheel& spins) {
+                              const own_functions& own, wheel& roulette) {
     const simulation run(given);
     const py::global_name simulator_name(module, "Vantor_Simulator");
     const py::object yes = py::str_from("yes");
@@ -32,17 +33,17 @@ py::object success_percentage(py::handle module, const run_arguments& given,
     for (std::uint32_t repetition = 0; repetition < repetitions;) {
         // Looked up for each run, as the plain loop does, whenever Python code
         // could have replaced it since: runs played together ran none.
-        if (spins.between_runs() || !simulator) {
+        if (roulette.between_runs() || !simulator) {
             simulator = simulator_name.get();
             ours = own.simulator.is(simulator);
         }
         if (ours) {
-            const core::run_tally played = run.play_runs(spins, repetitions - repetition);
+            const core::run_tally played = run.play_runs(roulette, repetitions - repetition);
             repetition += played.ended;
             successes += played.won;
             continue;
         }
-        spins.leave();
+        roulette.leave();
         const py::object answer =
             py::call(simulator, given.base_unit, given.initial_balance, given.goal, given.max_loss);
         successes += py::equal(answer, yes) ? 1 : 0;

@@ -23,6 +23,6 @@ py::object percentage(py::handle module, evaluation_state& state, const run_argu
 // Each run goes to the namespace's Vantor_Simulator, looked up afresh, on
 // the wheel of the caller's native section.
 py::object success_percentage(py::handle module, const run_arguments& given,
-                              const own_functions& own, wheel& spins);
+                              const own_functions& own, wheel& roulette);
 
 }  // namespace vantor::offline

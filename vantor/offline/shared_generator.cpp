@@ -203,9 +203,80 @@ bool is_operator_index(const py::object& candidate, PyCFunction index) {
 
 constexpr std::size_t state_words = 624;
 
+// The C generator's object: its header, the index as an int, the words.
+constexpr std::size_t index_offset = sizeof(PyObject);
+constexpr std::size_t words_offset = index_offset + sizeof(int);
+constexpr std::size_t state_end = words_offset + state_words * sizeof(std::uint32_t);
+
+core::mt_state memory_state(PyObject* instance) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(instance);
+    core::mt_state state{};
+    int index = 0;
+    std::memcpy(&index, bytes + index_offset, sizeof index);
+    std::memcpy(state.words.data(), bytes + words_offset, sizeof state.words);
+    state.index = static_cast<std::uint32_t>(index);
+    return state;
+}
+
+void set_memory_state(PyObject* instance, const core::mt_state& state) {
+    auto* bytes = reinterpret_cast<unsigned char*>(instance);
+    const int index = static_cast<int>(state.index);
+    std::memcpy(bytes + index_offset, &index, sizeof index);
+    std::memcpy(bytes + words_offset, state.words.data(), sizeof state.words);
+}
+
+bool same_state(const core::mt_state& a, const core::mt_state& b) {
+    return a.words == b.words && a.index == b.index;
+}
+
+// Two states unlike each other and any seeded one.
+core::mt_state pattern(std::uint32_t salt, std::uint32_t index) {
+    core::mt_state state{};
+    for (std::uint32_t i = 0; i < state_words; ++i) {
+        state.words[i] = (i + 1) * 2654435761u ^ salt;
+    }
+    state.index = index;
+    return state;
+}
+
 }  // namespace
 
 core::mt_state shared_generator::read_state() const {
+    if (in_memory_) {
+        return memory_state(instance_.get());
+    }
+    return state_through_methods();
+}
+
+void shared_generator::write_state(const core::mt_state& state) const {
+    if (in_memory_) {
+        set_memory_state(instance_.get(), state);
+        return;
+    }
+    write_through_methods(state);
+}
+
+bool shared_generator::state_lies_in_memory() const {
+    PyObject* instance = instance_.get();
+    const PyTypeObject* base = Py_TYPE(instance)->tp_base;
+    if (base == nullptr || base->tp_itemsize != 0 ||
+        base->tp_basicsize < static_cast<Py_ssize_t>(state_end)) {
+        return false;
+    }
+    if (!same_state(memory_state(instance), state_through_methods())) {
+        return false;
+    }
+    const core::mt_state set = pattern(0x5a5a5a5au, 123);
+    write_through_methods(set);
+    if (!same_state(memory_state(instance), set)) {
+        return false;
+    }
+    const core::mt_state written = pattern(0xa5a5a5a5u, 7);
+    set_memory_state(instance, written);
+    return same_state(state_through_methods(), written);
+}
+
+core::mt_state shared_generator::state_through_methods() const {
     // The C method's tuple: the words, then the index.
     const py::object state = py::call(getstate_, instance_);
     core::mt_state native{};
@@ -234,7 +305,7 @@ bool shared_generator::has_state_of(const core::pocket_draws& draws) const {
     return own.words == drawn.words && own.index == drawn.index;
 }
 
-void shared_generator::write_state(const core::mt_state& state) const {
+void shared_generator::write_through_methods(const core::mt_state& state) const {
     const py::object values = py::object::steal(PyTuple_New(state_words + 1));
     for (std::size_t i = 0; i <= state_words; ++i) {
         const unsigned long word = i < state_words ? state.words[i] : state.index;
@@ -316,7 +387,8 @@ std::optional<shared_generator> generator_finder::untouched() const {
     if (!getstate || !setstate) {
         return std::nullopt;
     }
-    return shared_generator(generator.instance, std::move(getstate), std::move(setstate));
+    return shared_generator(generator.instance, std::move(getstate), std::move(setstate),
+                            record_.state_in_memory);
 }
 
 }  // namespace vantor::offline

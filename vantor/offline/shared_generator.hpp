@@ -12,13 +12,17 @@
 namespace vantor::offline {
 
 // The generator's own C methods, called on the instance the way randint's
-// draws change it: its state is the C generator's 624 words and index.
+// draws change it: its state is the C generator's 624 words and index. Where
+// the check of state_lies_in_memory has found the state in the object's own
+// memory as those methods read and write it, it is copied there directly: a
+// transfer that cannot fail, at a fraction of the cost of 625 ints.
 class shared_generator {
 public:
-    shared_generator(py::object instance, py::object getstate, py::object setstate)
+    shared_generator(py::object instance, py::object getstate, py::object setstate, bool in_memory)
         : instance_(std::move(instance)),
           getstate_(std::move(getstate)),
-          setstate_(std::move(setstate)) {}
+          setstate_(std::move(setstate)),
+          in_memory_(in_memory) {}
 
     core::mt_state read_state() const;
     // Native draws from the generator's state, and whether its state is
@@ -29,13 +33,26 @@ public:
     void write_state(const core::mt_state& state) const;
 
     const py::object& instance() const { return instance_; }
-    // The same C methods on another instance of the generator's class.
-    shared_generator on(py::object other) const { return {std::move(other), getstate_, setstate_}; }
+    // The same C methods on another instance of the generator's class,
+    // through the methods.
+    shared_generator on(py::object other) const {
+        return {std::move(other), getstate_, setstate_, false};
+    }
+
+    // Whether the state lies in the object's memory as getstate and setstate
+    // see it: checked on this instance (a private one, which it writes),
+    // reading the memory only after its size is known, and writing only
+    // where reads have matched both methods.
+    bool state_lies_in_memory() const;
 
 private:
+    core::mt_state state_through_methods() const;
+    void write_through_methods(const core::mt_state& state) const;
+
     py::object instance_;
     py::object getstate_;  // the C generator's own methods, unbound
     py::object setstate_;
+    bool in_memory_;
 };
 
 // The names the finder looks up, made once.
@@ -60,6 +77,7 @@ public:
 
     const random_names names;
     std::unique_ptr<random_as_imported> as_imported;
+    bool state_in_memory = false;  // found by the draw self-check
 };
 
 // Finds the generator behind the `random` of a module's namespace.

@@ -71,6 +71,8 @@ core::run_tally simulation::play_runs(wheel& wheel, std::uint32_t wanted) const 
     return tally;
 }
 
+namespace {
+
 py::object outcome_object(core::outcome result) {
     switch (result) {
     case core::outcome::yes:
@@ -81,6 +83,14 @@ py::object outcome_object(core::outcome result) {
         break;
     }
     return py::none();
+}
+
+}  // namespace
+
+py::object simulate(py::handle module, evaluation_state& state, const run_arguments& given) {
+    const simulation run(given);
+    return native_section(module, state,
+                          [&](wheel& roulette) { return outcome_object(run.play(roulette)); });
 }
 
 }  // namespace vantor::offline

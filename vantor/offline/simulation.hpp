@@ -5,7 +5,8 @@
 #pragma once
 
 #include "common/py/object.hpp"
-#include "vantor/core/offline_plan.hpp"
+#include "vantor/core/counted_plan.hpp"
+#include "vantor/core/native_spins.hpp"
 #include "vantor/core/offline_run.hpp"
 #include "vantor/offline/generic_run.hpp"
 #include "vantor/offline/wheel.hpp"
@@ -32,7 +33,7 @@ private:
     std::unique_ptr<core::native_plan> plan_;
 };
 
-// What Vantor_Simulator returns for an outcome: "yes", "no" or None.
-py::object outcome_object(core::outcome result);
+// One simulated run, as Vantor_Simulator plays it: "yes", "no" or None.
+py::object simulate(py::handle module, evaluation_state& state, const run_arguments& given);
 
 }  // namespace vantor::offline

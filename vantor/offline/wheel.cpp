@@ -7,10 +7,7 @@
 namespace vantor::offline {
 
 wheel::wheel(py::handle module, evaluation_state& state)
-    : state_(state),
-      finder_(module, state.random),
-      covered_(py::new_list()),
-      last_opening_(clock::now()) {
+    : state_(state), finder_(module, state.random), covered_(py::new_list()) {
     for (int number : core::covered_numbers) {
         const py::object value = py::object::steal(PyLong_FromLong(number));
         py::append(covered_, value);
@@ -25,10 +22,7 @@ void wheel::hand_back() {
 }
 
 bool wheel::between_runs() {
-    if (--until_clock_read_ == 0) {
-        read_clock();
-    }
-    if (opening_due_) {
+    if (clock_.count_run()) {
         open();
     }
     if (!python_ran_) {
@@ -41,7 +35,8 @@ bool wheel::between_runs() {
 
 void wheel::play_runs(const core::plan<core::counted>& amounts, core::run_tally& tally) {
     core::run<core::counted> state(amounts);
-    while (tally.ended < tally.wanted) {
+    std::uint32_t wanted = tally.wanted;
+    while (tally.ended < wanted) {
         if (!draws_natively()) {
             play(state, true);
             tally.won += state.end() == core::outcome::yes ? 1 : 0;
@@ -52,16 +47,16 @@ void wheel::play_runs(const core::plan<core::counted>& amounts, core::run_tally&
             // An opening or the self-check: the caller reads the namespace
             // again before the next run, and before a fresh one that has not
             // drawn yet.
-            tally.wanted = tally.ended + (tally.between_runs ? 0 : 1);
-            if (tally.ended == tally.wanted) {
+            wanted = tally.ended + (tally.fresh_run ? 0 : 1);
+            if (tally.ended == wanted) {
                 return;
             }
         }
-        until_clock_read_ -=
-            core::play_native_runs(state, native_->draws, until_clock_read_, tally);
-        if (until_clock_read_ == 0) {
-            spins_counted();
-        }
+        core::run_tally batch{wanted - tally.ended, 0, 0, tally.fresh_run};
+        spins_made(native_->draws.play_runs(state, clock_.spins_left(), batch));
+        tally.ended += batch.ended;
+        tally.won += batch.won;
+        tally.fresh_run = batch.fresh_run;
     }
 }
 
@@ -74,7 +69,7 @@ void wheel::take_if_untouched() {
     if (!trusted) {
         // The check runs Python code, after which the way is looked at again.
         python_ran_ = true;
-        if (!check_native_draws(*generator, state_.verdict)) {
+        if (!check_native_draws(*generator, state_.verdict, state_.random.state_in_memory)) {
             return;
         }
         generator = finder_.untouched();
@@ -85,29 +80,11 @@ void wheel::take_if_untouched() {
     }
 }
 
-// The run in progress has used up its spins until the next clock read.
-void wheel::spins_counted() {
-    if (opening_due_) {
-        open();
-        return;
-    }
-    read_clock();
-}
-
-void wheel::read_clock() {
-    until_clock_read_ = spins_between_clock_reads;
-    if (clock::now() - last_opening_ >= opening_interval) {
-        opening_due_ = true;
-    }
-}
-
 // A draw boundary, where a call of randint would let the interpreter in.
 void wheel::open() {
     leave();
-    opening_due_ = false;
     py::state().opening();
-    last_opening_ = clock::now();
-    until_clock_read_ = spins_between_clock_reads;
+    clock_.opened();
 }
 
 bool wheel::covers(PyObject* result) const {

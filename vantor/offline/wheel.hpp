@@ -14,12 +14,11 @@
 #pragma once
 
 #include "common/py/closing.hpp"
-#include "vantor/core/mersenne_twister.hpp"
 #include "vantor/core/native_spins.hpp"
 #include "vantor/core/progression.hpp"
 #include "vantor/offline/evaluation_state.hpp"
+#include "vantor/offline/opening_clock.hpp"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -40,10 +39,7 @@ public:
                 spin_through_randint(run);
                 return;
             }
-            until_clock_read_ -= core::play_native(run, native_->draws, until_clock_read_);
-            if (until_clock_read_ == 0) {
-                spins_counted();
-            }
+            spins_made(core::play_native(run, native_->draws, clock_.spins_left()));
         }
     }
 
@@ -73,16 +69,6 @@ public:
     void hand_back();
 
 private:
-    using clock = std::chrono::steady_clock;
-
-    // An opening about every millisecond, the clock read every few thousand
-    // spins (each run counting as one more), a few microseconds of spins at
-    // today's speed. A run in progress when one comes due gets as many spins
-    // again to end, so that most openings fall between runs, where the
-    // namespace is read again anyway.
-    static constexpr clock::duration opening_interval = std::chrono::milliseconds(1);
-    static constexpr std::uint32_t spins_between_clock_reads = 4096;
-
     struct native_state {
         explicit native_state(shared_generator found)
             : generator(std::move(found)), draws(generator.read_state()) {}
@@ -98,8 +84,11 @@ private:
         return native_ != nullptr;
     }
     void take_if_untouched();
-    void spins_counted();
-    void read_clock();
+    void spins_made(std::uint32_t made) {
+        if (clock_.count_spins(made)) {
+            open();
+        }
+    }
     void open();
 
     // The rest of the run, staked for its next spin, through randint.
@@ -126,9 +115,7 @@ private:
     // stack while Python code runs, which may call us again.
     std::unique_ptr<native_state> native_;
     bool python_ran_ = true;
-    bool opening_due_ = false;
-    std::uint32_t until_clock_read_ = spins_between_clock_reads;
-    clock::time_point last_opening_;
+    opening_clock clock_;
 };
 
 // Runs `body(wheel)` as an entry point's native section: the wheel of the
@@ -137,14 +124,14 @@ private:
 // that the generator is never left behind the draws made.
 template <class Body>
 py::object native_section(py::handle module, evaluation_state& state, Body&& body) {
-    wheel spins(module, state);
+    wheel roulette(module, state);
     return py::on_failure(
         [&] {
-            py::object result = body(spins);
-            spins.hand_back();
+            py::object result = body(roulette);
+            roulette.hand_back();
             return result;
         },
-        [&] { spins.hand_back(); });
+        [&] { roulette.hand_back(); });
 }
 
 }  // namespace vantor::offline
