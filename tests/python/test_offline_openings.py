@@ -281,15 +281,23 @@ class OpeningsTest(unittest.TestCase):
         # The handler runs at the first opening after a tick that finds the
         # generator moved: the native draws put it back only there.
         # A tick already pending when the timer stops still comes: once only.
-        made = []
+        # A tick that comes while the handler runs runs it again, nested, at
+        # the handler's next call or function entry: so it marks itself busy
+        # before its first call, and a nested run finds the mark and returns.
+        busy = made = False
 
         def handler(signum, frame):
-            if not made and random.getstate() != start:
-                # Marked first: a tick that comes while this handler runs
-                # runs it again, nested.
-                made.append(True)
-                signal.setitimer(signal.ITIMER_REAL, 0)
-                change()
+            nonlocal busy, made
+            if busy or made:
+                return
+            busy = True
+            try:
+                if random.getstate() != start:
+                    made = True
+                    signal.setitimer(signal.ITIMER_REAL, 0)
+                    change()
+            finally:
+                busy = False
         saved = signal.signal(signal.SIGALRM, handler)
         signal.setitimer(signal.ITIMER_REAL, 0.0005, 0.0005)
         try:
