@@ -67,7 +67,10 @@ bool check_native_draws(const shared_generator& found) {
         if (!PyErr_ExceptionMatches(PyExc_Exception)) {
             throw;
         }
+        // A failure of the check (a MemoryError, say) is no difference found:
+        // this call takes the plain path, and the next one checks again.
         PyErr_Clear();
+        return false;
     }
     undecided.dismiss();
     process_verdict = alike ? verdict::same : verdict::different;

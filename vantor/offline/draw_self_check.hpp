@@ -15,9 +15,9 @@ namespace vantor::offline {
 std::optional<bool> native_draws_verdict();
 
 // Runs the check on a new instance of the found generator's class and keeps
-// its verdict for the process. Runs Python code. A check that raises an
-// Exception counts as a difference; anything else (KeyboardInterrupt, say)
-// propagates and leaves the verdict to a later check.
+// its verdict for the process. Runs Python code. A check that raises leaves
+// the verdict to a later check: an Exception sends this call the plain way,
+// anything else (KeyboardInterrupt, say) propagates.
 bool check_native_draws(const shared_generator& found);
 
 }  // namespace vantor::offline

@@ -68,6 +68,10 @@ void wheel::take_if_untouched() {
     }
     std::optional<bool> trusted = native_draws_verdict();
     if (!trusted) {
+        if (self_checked_) {
+            return;
+        }
+        self_checked_ = true;
         // The check runs Python code, after which the way is looked at again.
         python_ran_ = true;
         if (!check_native_draws(*generator)) {

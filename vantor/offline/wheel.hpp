@@ -126,6 +126,8 @@ private:
     std::optional<py::interpreter_break> interpreter_break_;  // made at the first opening
     std::optional<native_state> native_;
     bool python_ran_ = true;
+    // The draw self-check ran in this call: one that failed waits for the next.
+    bool self_checked_ = false;
     bool opening_due_ = false;
     std::uint32_t until_clock_read_ = spins_between_clock_reads;
     clock::time_point last_opening_;
