@@ -426,9 +426,12 @@ class SelfCheckTest(unittest.TestCase):
                 finally:
                     sys.setprofile(None)
                 # The check makes 1000 draws, the plain path one a run or more.
-                way = "randint" if called.count("randint") > 1000 else "native"
-                way = "interrupted" if result == "interrupted" else way
-                return result, random.getstate(), way, called.count("randint")
+                draws = called.count("randint")
+                if result == "interrupted":
+                    way = result
+                else:
+                    way = "randint" if draws > 1000 else "native"
+                return result, random.getstate(), way, draws
 
             init = random.Random.__init__
             other = _random.Random(1)
@@ -473,7 +476,8 @@ class SelfCheckTest(unittest.TestCase):
             before = random.getstate()
             # A call checks once at most: the plain path's draws and the check's.
             print(first[2], later[2], later[:2] == reference[:2],
-                  first[1] == (before if first[2] == "interrupted" else reference[1]),
+                  first[:2] == (("interrupted", before) if first[2] == "interrupted"
+                                else reference[:2]),
                   first[3] <= reference[3] + 1000)
         """
         # 1000 draws of the check take some 1700 words.
@@ -495,6 +499,7 @@ class SelfCheckTest(unittest.TestCase):
                 child = support.run_python(code.format(shadow=shadow))
                 self.assertEqual(child.returncode, 0, child.stderr)
                 self.assertEqual(child.stdout.strip(), expected)
+
 
 if __name__ == "__main__":
     unittest.main()
