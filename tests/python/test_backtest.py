@@ -225,6 +225,29 @@ class CommandTest(unittest.TestCase):
         self.assertIn("+0.0 EUR", totals)
         self.assertTrue(all(tick[0] in "+-" and tick.endswith(" EUR") for tick in totals))
 
+    def test_the_worst_drawdown_and_where_it_is_reached(self):
+        won = START_UP + [20]  # +1 at its third result
+        lost = START_UP + [0, 0]  # -1, then -2 at its fourth
+        cases = [
+            # The fall of 2 from the record's start, at result 17, and again
+            # from +1 at result 26 down to result 30: the first counts.
+            ("same fall twice", lost + won * 3 + lost, (2.0, 17)),
+            # From +1 at result 16 on, over a session boundary, down to -3.
+            ("across sessions", won + lost * 2, (4.0, 24)),
+        ]
+        for name, spins, expected in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                path = write_record(folder, " ".join(map(str, HISTORY + spins)))
+                out = os.path.join(folder, "out")
+                done = self.run_backtest(path, "--out", out, *SMALL)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(os.path.join(out, backtest.JSON_FILE), encoding="utf-8") as file:
+                    totals = json.load(file)["totals"]
+                self.assertEqual((totals["worst_drawdown"], totals["worst_drawdown_at"]),
+                                 expected)
+                self.assertIn(f"Worst drawdown: {expected[0]:.2f} EUR", done.stdout)
+                self.assertIn(f"(at result {expected[1]})", done.stdout)
+
     def test_bad_records_name_the_file_and_line_and_write_nothing(self):
         cases = [
             ("out of range", "1\n2\n37\n", ":3: 37 is outside 0 to 36"),

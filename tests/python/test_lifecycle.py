@@ -60,5 +60,32 @@ class SubinterpreterFirstTest(unittest.TestCase):
                     self.assertEqual(result.stdout.splitlines(), [REFUSED, used])
 
 
+class FailedImportTest(unittest.TestCase):
+    def test_a_retry_after_a_failed_import_still_owns_the_module(self):
+        # Without the host's modules on the path the first import fails; the
+        # retry with them succeeds, and the module stays its interpreter's:
+        # another one is refused, and this one's module works on.
+        both = [support.MODULE_DIR, support.FAKES_DIR]
+        result = support.run_python(f"""
+            import sys, _xxsubinterpreters as interpreters
+            try:
+                import Vantor
+            except ImportError as failed:
+                print(type(failed).__name__, failed.name)
+            sys.path[:0] = {both!r}
+            import Vantor
+            interp = interpreters.create(isolated=False)
+            interpreters.run_string(interp, "import sys; sys.path[:0] = {both!r}\\n"
+                                            "try: import Vantor\\n"
+                                            "except ImportError as refused: "
+                                            "print(f'{{type(refused)}}: {{refused}}')")
+            interpreters.destroy(interp)
+            print(Vantor.Vantor_Simulator(1, 100, 0, 100))
+        """, path=(support.MODULE_DIR,))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines(),
+                         ["ModuleNotFoundError Rovanti", REFUSED, "yes"])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -283,21 +283,23 @@ class OpeningsTest(unittest.TestCase):
         # The handler runs at the first opening after a tick that finds the
         # generator moved: the native draws put it back only there.
         # A tick already pending when the timer stops still comes: once only.
-        made, running = [], []
+        # A tick that comes while the handler runs runs it again, nested, at
+        # the handler's next call or function entry: so it marks itself busy
+        # before its first call, and a nested run finds the mark and returns.
+        busy = made = False
 
         def handler(signum, frame):
-            # Marked running first: a tick that comes while this handler runs
-            # (in its getstate, say) runs it again, nested.
-            if made or running:
+            nonlocal busy, made
+            if busy or made:
                 return
-            running.append(True)
+            busy = True
             try:
                 if random.getstate() != start:
-                    made.append(True)
+                    made = True
                     signal.setitimer(signal.ITIMER_REAL, 0)
                     change()
             finally:
-                running.pop()
+                busy = False
         saved = signal.signal(signal.SIGALRM, handler)
         signal.setitimer(signal.ITIMER_REAL, 0.0005, 0.0005)
         try:
@@ -396,11 +398,15 @@ class OpeningsTest(unittest.TestCase):
 
 class SelfCheckTest(unittest.TestCase):
     def test_an_interpreter_that_draws_otherwise_is_never_trusted(self):
-        # Every new generator of the class draws from another one's bits: the
+        # Every new generator of the class is made to draw otherwise: the
         # module's own generator, and so every check of randint's way, stays
         # as it was, but the check on a private generator finds the
         # difference, and the process draws through randint from then on,
-        # with the results of the plain path.
+        # with the results of the plain path. A check that fails rather than
+        # finds a difference sends that call through randint and leaves the
+        # verdict open: once the class draws as before, the next call checks
+        # again and draws natively. Ctrl-C in the check ends the call before
+        # any draw of the shared generator, as it would end the plain path.
         code = """
             import _random, random, sys, types
             import Vantor
@@ -416,17 +422,47 @@ class SelfCheckTest(unittest.TestCase):
                 sys.setprofile(profile)
                 try:
                     result = call()
+                except KeyboardInterrupt:
+                    result = "interrupted"
                 finally:
                     sys.setprofile(None)
-                return result, random.getstate(), "randint" in called
+                # The check makes 1000 draws, the plain path one a run or more.
+                draws = called.count("randint")
+                if result == "interrupted":
+                    way = result
+                else:
+                    way = "randint" if draws > 1000 else "native"
+                return result, random.getstate(), way, draws
 
             init = random.Random.__init__
             other = _random.Random(1)
 
+            def drawn_otherwise(own, words):
+                # The words `own` gives, from call `words` on those of `other`.
+                calls = 0
+
+                def getrandbits(k):
+                    nonlocal calls
+                    calls += 1
+                    bits = own(k)
+                    return other.getrandbits(k) if calls >= words else bits
+                return getrandbits
+
+            def failing_at(own, error, words):
+                calls = 0
+
+                def getrandbits(k):
+                    nonlocal calls
+                    calls += 1
+                    if calls == words:
+                        raise error
+                    return own(k)
+                return getrandbits
+
             def shadowing(self, *args):
                 init(self, *args)
-                if {shadow}:
-                    self.getrandbits = other.getrandbits
+                own, twin = self.getrandbits, _random.Random(*args)
+                {shadow}
 
             random.Random.__init__ = shadowing
             call = lambda: Vantor.Vantor_Percentage(1, 100, 10, 100, "u", True)
@@ -437,14 +473,33 @@ class SelfCheckTest(unittest.TestCase):
             plain.randint = random.randint
             Vantor.random = plain
             reference = calls_into_random(call)
-            print(first[2], later[2], first[:2] == later[:2] == reference[:2])
+            random.seed(7)
+            before = random.getstate()
+            # A call checks once at most: the plain path's draws and the check's.
+            print(first[2], later[2], later[:2] == reference[:2],
+                  first[:2] == (("interrupted", before) if first[2] == "interrupted"
+                                else reference[:2]),
+                  first[3] <= reference[3] + 1000)
         """
-        # The first call's check draws through randint either way.
-        for shadow, through_randint in [(True, "True True True"), (False, "True False True")]:
-            with self.subTest(shadow=shadow):
+        # 1000 draws of the check take some 1700 words.
+        cases = [("from the first draw", "self.getrandbits = other.getrandbits",
+                  "randint randint True True True"),
+                 ("alike", "pass", "native native True True True"),
+                 ("late in the check", "self.getrandbits = drawn_otherwise(own, 1600)",
+                  "randint randint True True True"),
+                 ("alike, leaving another state",
+                  "self.getrandbits = twin.getrandbits", "randint randint True True True"),
+                 ("MemoryError in the check",
+                  "self.getrandbits = failing_at(own, MemoryError, 900)",
+                  "randint native True True True"),
+                 ("KeyboardInterrupt in the check",
+                  "self.getrandbits = failing_at(own, KeyboardInterrupt, 900)",
+                  "interrupted native True True True")]
+        for name, shadow, expected in cases:
+            with self.subTest(name):
                 child = support.run_python(code.format(shadow=shadow))
                 self.assertEqual(child.returncode, 0, child.stderr)
-                self.assertEqual(child.stdout.strip(), through_randint)
+                self.assertEqual(child.stdout.strip(), expected)
 
 
 if __name__ == "__main__":

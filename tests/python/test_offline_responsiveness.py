@@ -17,6 +17,9 @@ from offline_support import PROG, stand_in, words_drawn
 SEED = 2024
 # Only for a child that would never end; each takes well under a second.
 HANG_GUARD = 60
+# Attempts at a call that another thread enters midway: a loaded machine may
+# keep the thread off a core for a whole short call.
+ATTEMPTS = 20
 
 # What every child has: a plain path, and ways to interrupt its call.
 CHILD = '''
@@ -39,12 +42,24 @@ def once_under_way(action):
     # The call has drawn once it has put a moved state back, as it does at its
     # openings, where it also runs signal handlers: a timer's handler sees
     # that from the main thread alone, whatever other threads get to run.
+    # A tick that comes while the handler runs runs it again, nested, and one
+    # pending when the timer stops still comes: the handler marks itself busy
+    # before its first call and acts once.
     start = random.getstate()
+    busy = acted = False
 
     def check(signum, frame):
-        if random.getstate() != start:
-            signal.setitimer(signal.ITIMER_REAL, 0)
-            action()
+        nonlocal busy, acted
+        if busy or acted:
+            return
+        busy = True
+        try:
+            if random.getstate() != start:
+                acted = True
+                signal.setitimer(signal.ITIMER_REAL, 0)
+                action()
+        finally:
+            busy = False
 
     signal.signal(signal.SIGALRM, check)
     signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
@@ -180,10 +195,13 @@ class ResponsivenessTest(unittest.TestCase):
                 self.assertEqual(output, "interrupted\n" + fresh)
 
     def test_a_thread_replacing_random_midway_moves_the_rest_onto_randint(self):
-        # About 6 ms of native draws: with a short switch interval the thread
-        # gets in within a few openings. The stand-in stays for the rest of
-        # the call, or puts the standard module back after 1000 draws, so that
-        # the later runs draw natively again.
+        # About 6 ms of native draws. The thread spins rather than sleeps, so
+        # that it waits for the lock whenever the call holds it, and gets it
+        # at one of the call's first openings once it has waited a switch
+        # interval. On a loaded machine the system may still run it only after
+        # the call: that attempt shows nothing and is made again. The stand-in
+        # stays for the rest of the call, or puts the standard module back
+        # after 1000 draws, so that the later runs draw natively again.
         args = (0.02, 200, 40, 200, "u", True)
         interval = sys.getswitchinterval()
         sys.setswitchinterval(0.0005)
@@ -192,34 +210,37 @@ class ResponsivenessTest(unittest.TestCase):
         expected = Vantor.Vantor_Percentage(*args), random.getstate()
         for kept_for in (None, 1000):
             with self.subTest(kept_for=kept_for):
-                calls = []
+                for _ in range(ATTEMPTS):
+                    calls = []
 
-                def randint(a, b):
-                    calls.append((a, b))
-                    if len(calls) == kept_for:
+                    def randint(a, b):
+                        calls.append((a, b))
+                        if len(calls) == kept_for:
+                            Vantor.random = random
+                        return random.randint(a, b)
+
+                    random.seed(SEED)
+                    start = random.getstate()
+                    ended = threading.Event()
+
+                    def replace():
+                        while random.getstate() == start and not ended.is_set():
+                            pass
+                        Vantor.random = stand_in(randint)
+
+                    thread = threading.Thread(target=replace)
+                    thread.start()
+                    try:
+                        result = Vantor.Vantor_Percentage(*args)
+                    finally:
+                        ended.set()
+                        thread.join()
                         Vantor.random = random
-                    return random.randint(a, b)
-
-                random.seed(SEED)
-                start = random.getstate()
-                ended = threading.Event()
-
-                def replace():
-                    while random.getstate() == start and not ended.is_set():
-                        time.sleep(0.0005)
-                    Vantor.random = stand_in(randint)
-
-                thread = threading.Thread(target=replace)
-                thread.start()
-                try:
-                    result = Vantor.Vantor_Percentage(*args)
-                finally:
-                    ended.set()
-                    thread.join()
-                    Vantor.random = random
-                self.assertGreater(len(calls), 0, "the thread got in only after the call")
-                self.assertEqual((result, random.getstate()), expected)
-
+                    self.assertEqual((result, random.getstate()), expected)
+                    if calls:
+                        break
+                else:
+                    self.fail(f"the thread got in only after the call, {ATTEMPTS} times")
 
 if __name__ == "__main__":
     unittest.main()

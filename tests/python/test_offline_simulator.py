@@ -145,6 +145,27 @@ class SimulatorTest(unittest.TestCase):
                 with self.subTest(args=args):
                     self.assert_plays_as_reference(args, draws)
 
+    def test_limits_count_as_rounded_to_cents(self):
+        # Goals of three decimals or more, and a loss limit, that rounding
+        # moves by less than a cent: a first hit (28 units) lands exactly on
+        # the rounded goal, which the given one is above; one miss leaves the
+        # next stake exactly at the rounded limit's floor, which the given one
+        # is above. 28.005 is a hair below the half cent and rounds down. The
+        # percentage's runs count the same.
+        def reference_percentage(*args):
+            hits = sum(reference_simulator(*args) == "yes" for _ in range(10000))
+            return hits * 100 / 10000
+
+        cases = [(1, 100, 28.004, 100), (1, 100, 28.005, 100), (0.1, 100, 2.8049, 100),
+                 (1, 100, 50, 15.996)]
+        for args in cases:
+            with self.subTest(args=args):
+                for seed in range(20):
+                    self.assertEqual(seeded_run(seed, Vantor.Vantor_Simulator, args),
+                                     seeded_run(seed, reference_simulator, args))
+                self.assertEqual(seeded_run(7, Vantor.Vantor_Percentage, (*args, "u", True)),
+                                 seeded_run(7, reference_percentage, args))
+
     def test_float_zeros_play_as_in_python(self):
         # A zero goal is reached at once and a zero loss limit stops at once,
         # whatever the zero's type and sign; a zero balance plays on.

@@ -62,6 +62,19 @@ class ChipPlans(unittest.TestCase):
                     chip(casino, 5), click(casino), pause(0.05),
                 ]))
 
+    def test_a_zero_of_any_type_skips_its_chip_or_its_presses(self):
+        # A float zero cannot go to range(): an entry equal to 0 is skipped
+        # before it is counted out.
+        for zero in (0.0, -0.0, False):
+            with self.subTest(zero=zero):
+                trace = place_one(optimize_bet_placement=lambda *args: ([1, zero, 5],
+                                                                        [zero, 1, zero]))
+                self.assertEqual(typed(placement(trace)[2:]), typed([
+                    chip("Casino", 1), click("Casino"), pause(0.05),
+                    pause(0.2), double("Casino"),
+                    chip("Casino", 5), click("Casino"), pause(0.05),
+                ]))
+
     def test_empty_plans_click_nothing_yet_the_stake_counts(self):
         cases = [
             (dict(find_best_combination=lambda *args: {}),

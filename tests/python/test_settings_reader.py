@@ -1,5 +1,6 @@
 """Reading the saved settings form and turning it into a mode."""
 import builtins
+import io
 import json
 import os
 import tempfile
@@ -50,6 +51,22 @@ class ReadDataFromFileTest(unittest.TestCase):
                         Vantor.read_data_from_file(self.path)
                 self.assertTrue(opened[-1].closed)
                 self.assertEqual(opened[-1].mode, "r")
+
+    def test_a_close_that_fails_raises_as_in_a_finally_block(self):
+        # The close's error wins; one raised while the decode error is in
+        # flight has that error as its context.
+        class FailingClose(io.StringIO):
+            def close(self):
+                super().close()
+                raise OSError("close failed")
+
+        for content, context in [("not json", json.JSONDecodeError), ("[1]", type(None))]:
+            with self.subTest(content=content):
+                self.write(content)
+                with mock.patch.object(builtins, "open", lambda *args: FailingClose(content)):
+                    with self.assertRaisesRegex(OSError, "close failed") as raised:
+                        Vantor.read_data_from_file(self.path)
+                self.assertIsInstance(raised.exception.__context__, context)
 
     def test_text_the_encoding_cannot_decode_raises_value_error(self):
         self.write(b'{"mode": "\xff\xfe"}', "wb")

@@ -8,6 +8,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import textwrap
 import unittest
 import zipfile
 
@@ -163,6 +164,72 @@ class NativeCheckTest(unittest.TestCase):
                 self.assertEqual({name for name, line in lines.items()
                                   if line.startswith("FAIL")}, failing, "\n".join(lines.values()))
                 self.assertTrue(verdict.startswith("Verdict: NOT USABLE here"), verdict)
+
+    def test_fails_for_a_module_that_behaves_otherwise(self):
+        # The bundle's own modules behind stand-ins that change one thing,
+        # each checked in a fresh interpreter: the generator's state never
+        # written back, though every result is right (the draws go on from a
+        # copy); the e-mail's sender passed under another keyword, with one
+        # more, or by position.
+        code = """
+            import sys
+            import vantor_check as check
+
+            table = check.ScriptedTable()
+            sys.modules["Rovanti"], sys.modules["Dore_Reror"] = table.rovanti, table.dore_reror
+            real = check.import_from_here("Vantor")
+            send_email = table.rovanti.send_email
+
+            class NoWriteBack:
+                def __init__(self):
+                    self.__dict__["moved"] = None
+
+                def __getattr__(self, name):
+                    function = getattr(real, name)
+
+                    def call(*args):
+                        shown = real.random.getstate()
+                        if self.moved is not None and self.moved[0] == shown:
+                            real.random.setstate(self.moved[1])
+                        result = function(*args)
+                        self.__dict__["moved"] = shown, real.random.getstate()
+                        real.random.setstate(shown)
+                        return result
+                    return call if name.startswith("Vantor_") else function
+
+                def __setattr__(self, name, value):
+                    setattr(real, name, value)
+
+            senders = {{
+                "as sent": lambda *args, **keywords: send_email(*args, **keywords),
+                "renamed": lambda *args, from_addr: send_email(*args, sender=from_addr),
+                "one more": lambda *args, from_addr: send_email(*args, from_addr=from_addr,
+                                                                cc=from_addr),
+                "by position": lambda *args, from_addr: send_email(*args, from_addr),
+            }}
+            if {fault!r} == "no write-back":
+                check.import_from_here = lambda name: NoWriteBack()
+                print(*check.check_offline(table))
+            else:
+                table.rovanti.send_email = senders[{fault!r}]
+                print(*check.check_session(table))
+        """
+        environment = {key: value for key, value in os.environ.items()
+                       if not key.startswith("PYTHON")}
+        cases = [("as sent", "True", "3 stakes"),
+                 ("no write-back", "False", "simulator on ints (generator state differs)"),
+                 ("renamed", "False", "send_email had the keywords ['sender']"),
+                 ("one more", "False", "send_email had the keywords ['cc', 'from_addr']"),
+                 ("by position", "False", "send_email had the keywords []")]
+        for fault, passed, detail in cases:
+            with self.subTest(fault):
+                child = subprocess.run([sys.executable, "-c", textwrap.dedent(code.format(
+                    fault=fault))], cwd=self.folder, capture_output=True, text=True,
+                    env=environment, timeout=300)
+                self.assertEqual(child.returncode, 0, child.stderr)
+                self.assertEqual(child.stdout.split()[0], passed, child.stdout)
+                self.assertIn(detail, child.stdout)
+                self.assertNotIn("results differ", child.stdout)
 
     def test_fails_on_another_python(self):
         other = shutil.which("python3")

@@ -65,6 +65,8 @@ bool check_native_draws(const shared_generator& found, draw_verdict& verdict,
         if (!py::holds_interpreter() || !PyErr_ExceptionMatches(PyExc_Exception)) {
             throw;
         }
+        // A failure of the check (a MemoryError, say) is no difference found:
+        // this call takes the plain path, and the next one checks again.
         PyErr_Clear();
         return false;
     }

@@ -1,7 +1,8 @@
 // Whether this interpreter's randint(0, 36) draws as the native draws do, on
-// a private generator: checked once per interpreter, before its first native
-// draw. A `random` that differs in a way the identity checks cannot see (a
-// 3.12 release of its own, say) then costs speed, never exactness.
+// a private generator: checked before the first native draw of the
+// interpreter, and again by later calls until a check gives its verdict. A
+// `random` that differs in a way the identity checks cannot see (a 3.12
+// release of its own, say) then costs speed, never exactness.
 #pragma once
 
 #include "vantor/offline/shared_generator.hpp"

@@ -67,6 +67,10 @@ void wheel::take_if_untouched() {
     }
     std::optional<bool> trusted = native_draws_verdict(state_.verdict);
     if (!trusted) {
+        if (self_checked_) {
+            return;
+        }
+        self_checked_ = true;
         // The check runs Python code, after which the way is looked at again.
         python_ran_ = true;
         if (!check_native_draws(*generator, state_.verdict, state_.random.state_in_memory)) {

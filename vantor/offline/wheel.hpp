@@ -116,6 +116,8 @@ private:
     std::unique_ptr<native_state> native_;
     bool python_ran_ = true;
     opening_clock clock_;
+    // The draw self-check ran in this call: one that failed waits for the next.
+    bool self_checked_ = false;
 };
 
 // Runs `body(wheel)` as an entry point's native section: the wheel of the
