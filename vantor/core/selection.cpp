@@ -58,13 +58,30 @@ int dozen_age(int d, const history& rec) {
 
 }  // namespace
 
-int age_of(int n, const history& rec) {
-    const auto newest = std::find(rec.rbegin(), rec.rend(), n);
-    if (newest == rec.rend()) {
+void history::push_back(int result) {
+    if (lowest_kept <= result && result <= 36) {
+        last_seen_[static_cast<std::size_t>(result - lowest_kept)] = size_;
+    }
+    if (is_high(result) || is_low(result)) {
+        has_side_ = true;
+        newest_side_ = is_high(result) ? side::high : side::low;
+    }
+    back_ = result;
+    ++size_;
+}
+
+int history::age_of(int n) const {
+    if (n < lowest_kept || n > 36) {
         return never_seen_age;
     }
-    return static_cast<int>(newest - rec.rbegin()) + 1;
+    const long long seen = last_seen_[static_cast<std::size_t>(n - lowest_kept)];
+    if (seen < 0) {
+        return never_seen_age;
+    }
+    return static_cast<int>(size_ - seen);
 }
+
+int age_of(int n, const history& rec) { return rec.age_of(n); }
 
 int group_age(std::span<const int> nums, const history& rec) {
     assert(!nums.empty());
@@ -82,16 +99,8 @@ side pick_ec_side(hilo_mode mode, const history& rec) {
     if (mode == hilo_mode::fixed_low) {
         return side::low;
     }
-    for (auto newest = rec.rbegin(); newest != rec.rend(); ++newest) {
-        const int n = *newest;
-        if (is_high(n)) {
-            return side::high;
-        }
-        if (is_low(n)) {
-            return side::low;
-        }
-    }
-    return side::high;
+    const side* newest = rec.newest_side();
+    return newest != nullptr ? *newest : side::high;
 }
 
 int pick_dozen_from_allowed(std::span<const int> allowed, const history& rec) {
