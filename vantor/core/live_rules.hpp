@@ -144,7 +144,6 @@ session_outcome outcome_of(const live_money<Numbers>& cash) {
 //   bool place(const area&, const number& unit_amt, const live_money&)
 //   bool spin_over()
 //   int read_result()
-//   void settled(const area&, settlement)
 template <class Numbers, class Seat>
 stop play_spins(live_money<Numbers>& cash, ladder& rungs, history& recent, Seat& seat) {
     for (;;) {
@@ -172,9 +171,7 @@ stop play_spins(live_money<Numbers>& cash, ladder& rungs, history& recent, Seat&
             recent.push_back(result);
             rungs.record(result);
             if (staked) {
-                const settlement settled = rungs.settle(result);
-                settle_money(cash, settled, attempt.key, unit_amt);
-                seat.settled(attempt, settled);
+                settle_money(cash, rungs.settle(result), attempt.key, unit_amt);
             }
         }
         if (below_loss_floor(cash)) {

@@ -103,8 +103,6 @@ public:
         return read_result_at(s_, 1);
     }
 
-    void settled(const core::area&, core::settlement) const {}
-
 private:
     session& s_;
 };
