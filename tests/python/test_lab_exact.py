@@ -22,7 +22,7 @@ BACKTEST = os.path.join(DEMO_DIR, "backtest.py")
 FIELDS = ("first", "last", "first_line", "last_line", "spins", "stakes", "outcome",
           "stopped_by", "result", "start_balance", "end_balance", "strategy_balance", "net",
           "largest_stake", "deepest_step", "lost_ladders", "lost_ladders_at",
-          "longest_lost_run", "why")
+          "longest_lost_run", "unforeseen_stakes", "why")
 RAISED = ("--limits", "straight_up=100000,split=100000,street=100000,corner=100000,"
           "double_street=100000,dozen_or_column=100000,even_chance=100000")
 # Each table with the settings that reach its corners: the goal, the loss
@@ -42,6 +42,11 @@ TABLES = {
     "one small chip, raised limits: long placements": ["--chips", "0.1", "--balance", "5000",
                                                        "--goal", "2", "--loss-limit", "4000",
                                                        *RAISED],
+    "two chips, raised limits: the larger chip first": ["--chips", "0.1,0.5", "--balance",
+                                                        "5000", "--goal", "2", "--loss-limit",
+                                                        "4000", *RAISED],
+    "stakes right at the limits": ["--limits", "straight_up=0.5,split=0.5,even_chance=2.5",
+                                   "--goal", "20", "--loss-limit", "80"],
     "doubles with two chips, Stake_us, raised limits": ["--chips", "0.1,0.2", "--plan",
                                                         "doubles", "--casino", "Stake_us",
                                                         "--balance", "3000", "--goal", "1",
