@@ -343,7 +343,7 @@ PyObject* play_wheel(PyObject*, PyObject* args) {
                 const std::size_t first = (t % chunks) * sessions_per_task;
                 const std::size_t last = std::min(count, first + sessions_per_task);
                 for (std::size_t i = first; i < last; ++i) {
-                    wheel_results source(seed, i, max_spins);
+                    wheel_results source(seed, i, max_spins, stop);
                     wheel_table table(source, watch);
                     const session_record r = play_session(table, watch, s);
                     w.stops[i] =

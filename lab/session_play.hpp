@@ -89,10 +89,14 @@ private:
 // allowance of spins as a record's end would.
 class wheel_results {
 public:
-    wheel_results(std::uint64_t seed, std::uint64_t session, long long spins)
-        : wheel_(seed, session), left_(screen_results + spins) {}
+    wheel_results(std::uint64_t seed, std::uint64_t session, long long spins,
+                  const std::atomic<bool>& stop)
+        : wheel_(seed, session), left_(screen_results + spins), stop_(stop) {}
 
     int next() {
+        if (stop_.load(std::memory_order_relaxed)) {
+            throw play_stopped{};
+        }
         if (left_ == 0) {
             throw results_ended{};
         }
@@ -103,6 +107,7 @@ public:
 private:
     wheel wheel_;
     long long left_;
+    const std::atomic<bool>& stop_;
 };
 
 using record_table = demo_table<record_results, session_watch>;
