@@ -8,7 +8,6 @@
 #include "vantor/core/ladder.hpp"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 namespace vantor::lab {
@@ -17,23 +16,6 @@ namespace vantor::lab {
 struct results_ended {};
 
 inline constexpr int screen_results = 13;
-
-// Python's float floor division a // b for finite a and b > 0.
-inline double floor_divide(double a, double b) {
-    const double mod = std::fmod(a, b);
-    double div = (a - mod) / b;
-    if (mod != 0.0 && mod < 0.0) {
-        div -= 1.0;
-    }
-    if (div == 0.0) {
-        return std::copysign(0.0, a / b);
-    }
-    double whole = std::floor(div);
-    if (div - whole > 0.5) {
-        whole += 1.0;
-    }
-    return whole;
-}
 
 // One spin the table played, as the backtest's table keeps it.
 struct played_spin {
@@ -71,20 +53,23 @@ public:
 
     void sleep(double seconds) { slept_ += seconds; }
 
+    // Once the finished spins are played, the spins played are the whole
+    // cycles elapsed, elapsed // cycle: their start is exact, and so is the
+    // time since it, which is elapsed % cycle (Sterbenz).
     bool is_open() {
         play_finished_spins();
-        return std::fmod(elapsed(), cycle_seconds) < open_seconds;
+        return elapsed() - cycle_start() < open_seconds;
     }
 
     void wait_until_open() {
         if (!is_open()) {
-            wait_until((floor_divide(elapsed(), cycle_seconds) + 1.0) * cycle_seconds);
+            wait_until(cycle_start() + cycle_seconds);
         }
     }
 
     void wait_until_closed() {
         if (is_open()) {
-            wait_until(floor_divide(elapsed(), cycle_seconds) * cycle_seconds + open_seconds);
+            wait_until(cycle_start() + open_seconds);
         }
     }
 
@@ -120,9 +105,11 @@ public:
 
 private:
     double elapsed() const { return (epoch + slept_) - epoch; }
+    double cycle_start() const { return static_cast<double>(played_) * cycle_seconds; }
 
     void wait_until(double offset) {
-        sleep(std::fmax(0.0, offset - elapsed()) + wait_margin);
+        const double left = offset - elapsed();
+        sleep((left > 0.0 ? left : 0.0) + wait_margin);
         play_finished_spins();
     }
 

@@ -40,7 +40,7 @@ void session_watch::played(const played_spin& spin) {
         return;
     }
     const int step = static_cast<int>(core::index_of(spin.key)) + 1;
-    const double next_stake = core::round2(base_unit_ * static_cast<double>(level_));
+    const double next_stake = round_stake_(base_unit_ * static_cast<double>(level_));
     if (step != stage_ || spin.stake != to_cents(next_stake)) {
         ++seen_.unforeseen_stakes;
     }
@@ -126,10 +126,11 @@ void seed_history(Table& table, core::history& recent) {
 template <class Table>
 class lab_seat {
 public:
-    lab_seat(Table& table, const settings& given) : table_(table), given_(given) {}
+    lab_seat(Table& table, const settings& given)
+        : table_(table), given_(given), counts_(given.chips.size()) {}
 
-    bool table_limit_ok(const core::area& attempt, double unit_amt) const {
-        const double rounded = core::round2(unit_amt);
+    bool table_limit_ok(const core::area& attempt, double unit_amt) {
+        const double rounded = round_stake_(unit_amt);
         return rounded <=
                given_.limits[static_cast<std::size_t>(core::limit_position(attempt.key))];
     }
@@ -141,7 +142,7 @@ public:
 
     bool place(const core::area& attempt, double unit_amt,
                const core::live_money<double_numbers>&) {
-        const double amount = core::round2(unit_amt);
+        const double amount = round_stake_(unit_amt);
         if (amount <= 0) {
             return true;
         }
@@ -172,11 +173,13 @@ private:
     // The demo's chip counts: largest chip first, as often as it fits.
     void place_by_counts(const core::area& attempt, double amount) {
         std::int64_t remaining = to_cents(amount);
-        std::array<std::int64_t, 64> counts{};
-        const std::size_t chips = std::min(given_.chips.size(), counts.size());
+        std::vector<std::int64_t>& counts = counts_;
+        const std::size_t chips = given_.chips.size();
         for (std::size_t i = 0; i < chips; ++i) {
-            counts[i] = remaining / given_.chips[i];
-            remaining %= given_.chips[i];
+            const std::int64_t chip = given_.chips[i];
+            // Most stakes are a few small chips: no division for the large ones.
+            counts[i] = chip > remaining ? 0 : remaining / chip;
+            remaining -= counts[i] * chip;
         }
         if (remaining != 0) {
             cannot_build(amount);
@@ -196,7 +199,7 @@ private:
             int presses;
             std::int64_t chip;
         };
-        std::array<term, 128> terms{};
+        std::array<term, 128> terms;  // NOLINT(cppcoreguidelines-pro-type-member-init)
         std::size_t count = 0;
         std::int64_t remaining = to_cents(amount);
         while (remaining > 0) {
@@ -225,6 +228,8 @@ private:
 
     Table& table_;
     const settings& given_;
+    std::vector<std::int64_t> counts_;  // per chip, for the stake being placed
+    repeated_round2 round_stake_;
 };
 
 }  // namespace

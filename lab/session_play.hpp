@@ -8,12 +8,30 @@
 #include "lab/settings.hpp"
 #include "lab/wheel.hpp"
 #include "vantor/core/live_rules.hpp"
+#include "vantor/core/round2.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace vantor::lab {
+
+// round(x, 2) of the value last asked for again: a session asks for the
+// same stake many times over, at every spin at the same level.
+class repeated_round2 {
+public:
+    double operator()(double x) {
+        if (x != in_) {
+            in_ = x;
+            out_ = core::round2(x);
+        }
+        return out_;
+    }
+
+private:
+    double in_ = 0.0;
+    double out_ = 0.0;
+};
 
 // The demo's to_cents: money as whole cents; std::invalid_argument for a
 // fraction of a cent.
@@ -50,6 +68,7 @@ public:
 
 private:
     double base_unit_ = 0.0;
+    repeated_round2 round_stake_;
     int stage_ = 1;
     int tries_ = 0;
     long long level_ = 1;

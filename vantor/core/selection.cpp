@@ -47,10 +47,17 @@ std::size_t coldest(std::span<const candidate> cands) {
 // Only checked by assertions, hence unused in release builds.
 [[maybe_unused]] bool is_dozen(int d) { return 1 <= d && d <= 3; }
 
+// The two sixlines of dozen d, as sixlines_in_dozen gives them, without
+// its allocation: the choices run on every spin.
+std::array<int, 2> sixlines_of(int d) {
+    assert(is_dozen(d));
+    return {4 * d - 3, 4 * d - 1};
+}
+
 // Age of the dozen's coldest sixline.
 int dozen_age(int d, const history& rec) {
     int oldest = 0;
-    for (int s : sixlines_in_dozen(d)) {
+    for (int s : sixlines_of(d)) {
         oldest = std::max(oldest, group_age(sixline_numbers(s), rec));
     }
     return oldest;
@@ -106,20 +113,25 @@ side pick_ec_side(hilo_mode mode, const history& rec) {
 int pick_dozen_from_allowed(std::span<const int> allowed, const history& rec) {
     assert(!allowed.empty());
     assert(std::ranges::all_of(allowed, is_dozen));
-    std::vector<candidate> cands;
-    for (int d : allowed) {
-        cands.push_back({dozen_age(d, rec), true});
+    // Every candidate is viable: the oldest wins, the first listed on a tie.
+    std::size_t best = 0;
+    int best_age = dozen_age(allowed[0], rec);
+    for (std::size_t i = 1; i < allowed.size(); ++i) {
+        const int age = dozen_age(allowed[i], rec);
+        if (age > best_age) {
+            best = i;
+            best_age = age;
+        }
     }
-    return allowed[coldest(cands)];
+    return allowed[best];
 }
 
 int pick_sixline_in_dozen(int d, const history& rec) {
-    assert(is_dozen(d));
-    const std::vector<int> sixlines = sixlines_in_dozen(d);
-    std::vector<candidate> cands;
-    for (int s : sixlines) {
-        cands.push_back({group_age(sixline_numbers(s), rec), true});
-    }
+    const auto sixlines = sixlines_of(d);
+    const std::array cands{
+        candidate{group_age(sixline_numbers(sixlines[0]), rec), true},
+        candidate{group_age(sixline_numbers(sixlines[1]), rec), true},
+    };
     return sixlines[coldest(cands)];
 }
 
