@@ -7,7 +7,8 @@ Prints, each with PASS or FAIL:
   table) and the lab's on the same record, one session after another on one
   thread, and on its wheel on every core; the lab must be 1,000 times faster;
 - 10,000 sessions of the demo's settings, which must take well under a second;
-- a 20 x 20 grid of goal x loss limit at 10,000 sessions each, under a minute.
+- a 20 x 20 grid of goal (1 to 20) x loss limit (10 to 200) at 10,000 sessions
+  each, under a minute.
 The machine's load moves every figure; run it on a quiet machine.
 """
 
@@ -84,7 +85,8 @@ def main():
     print(f"{DEMO_SESSIONS:,} sessions of the demo's settings: {seconds:.3f} s "
           f"{verdict(seconds < DEMO_LIMIT)} (under {DEMO_LIMIT} s)")
 
-    grid = odds.settings_grid(odds.parse_args(["--goal", "5:100:5", "--loss-limit",
+    # Around the demo's settings (balance 100, goal 10, loss limit 50).
+    grid = odds.settings_grid(odds.parse_args(["--goal", "1:20:1", "--loss-limit",
                                                "10:200:10"]))
     started = time.perf_counter()
     Vantor_lab.play_wheel(grid, 10000, 7, 100000, threads)

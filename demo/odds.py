@@ -366,7 +366,7 @@ def report_text(report):
               f"the lab's wheel, seed {s['seed']}, {s['sessions']:,} sessions per setting, each "
               f"at a fresh table")
     lines = [
-        f"Live odds of Vantor_Strategy at {s['casino']} / {s['table']}, on {source}",
+        f"Live odds of Vantor_Strategy at {s['casino']}, on {source}",
         f"Balance {s['balance']}, mode {s['mode']}, plan {s['plan']}, chips "
         f"{','.join(map(str, s['chips']))}; amounts in {c}",
         "",

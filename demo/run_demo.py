@@ -39,6 +39,7 @@ USERNAME = "demo-player"
 HIDDEN_STOPS = {"loss limit": "stopped at the loss limit",
                 "not placed": "a stake could not be placed"}
 TO_ADDR = "player@example.com"
+LIVE_ODDS_SESSIONS = 10000
 
 
 def main(argv=None):
@@ -50,6 +51,7 @@ def main(argv=None):
     if "offline" in args.sections:
         optimal = show_offline_evaluation(import_built("Vantor"), args, out_dir)
         base_unit = optimal if base_unit is None else base_unit
+        show_live_odds(import_built("Vantor_lab"), args, base_unit)
     if "live" in args.sections:
         if base_unit is None:
             base_unit = min(Rovanti.DEFAULT_CHIPS)
@@ -168,6 +170,24 @@ def show_offline_evaluation(vantor, args, out_dir):
         print(f"Vantor_Percentage({args.base_unit}), the unit played (--base-unit) -> "
               f"{played:.2f}%")
     return unit
+
+
+def show_live_odds(lab, args, base_unit):
+    """Beside the offline figures, the odds of the ladder the live session plays."""
+    import odds  # builds on this module's options
+
+    options = ["--base-unit", str(base_unit), "--balance", str(args.balance), "--goal",
+               str(args.goal), "--loss-limit", str(args.loss_limit), "--mode", args.mode,
+               "--casino", args.casino, "--plan", args.plan]
+    (setting,) = odds.settings_grid(odds.parse_args(options))
+    (played,) = lab.play_wheel([setting], LIVE_ODDS_SESSIONS, args.seed, 100000,
+                               os.cpu_count() or 1)
+    live = odds.setting_odds(setting, *odds.wheel_columns(played))
+    low, high = (100 * share for share in live["reach_goal_95"])
+    print(f"Vantor_lab, the live ladder of Vantor_Strategy at this table (base unit {base_unit}): "
+          f"{100 * live['reach_goal']:.2f}% of {LIVE_ODDS_SESSIONS} sessions reach the goal "
+          f"(95%: {low:.2f}-{high:.2f}%), net {live['net_per_session']:+.2f} {CURRENCY} per "
+          f"session; demo/odds.py tells more")
 
 
 def play_live_session(vantor, args, out_dir, base_unit):
