@@ -10,8 +10,6 @@
 
 namespace vantor::lab {
 
-__extension__ typedef unsigned __int128 uint128;
-
 class wheel {
 public:
     wheel(std::uint64_t seed, std::uint64_t session) {
@@ -26,9 +24,9 @@ public:
         // 2**64 mod 37: products whose low part falls below it are redrawn.
         constexpr std::uint64_t reject_below = (0 - pockets) % pockets;
         for (;;) {
-            const uint128 product = static_cast<uint128>(next()) * pockets;
-            if (static_cast<std::uint64_t>(product) >= reject_below) {
-                return static_cast<int>(product >> 64);
+            const std::uint64_t x = next();
+            if (x * pockets >= reject_below) {
+                return static_cast<int>(high_word(x, pockets));
             }
         }
     }
@@ -39,6 +37,19 @@ private:
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
+    }
+
+    // The upper 64 bits of the 128-bit product, in portable C++.
+    static std::uint64_t high_word(std::uint64_t a, std::uint64_t b) {
+        const std::uint64_t a_lo = a & 0xFFFFFFFFU;
+        const std::uint64_t a_hi = a >> 32;
+        const std::uint64_t b_lo = b & 0xFFFFFFFFU;
+        const std::uint64_t b_hi = b >> 32;
+        const std::uint64_t lo_lo = a_lo * b_lo;
+        const std::uint64_t hi_lo = a_hi * b_lo;
+        const std::uint64_t lo_hi = a_lo * b_hi;
+        const std::uint64_t middle = (lo_lo >> 32) + (hi_lo & 0xFFFFFFFFU) + lo_hi;
+        return a_hi * b_hi + (hi_lo >> 32) + (middle >> 32);
     }
 
     static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }

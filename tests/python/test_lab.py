@@ -88,6 +88,20 @@ class WheelTest(unittest.TestCase):
             Vantor_lab.play_wheel([setting()], 10 ** 6, 1, 100000, 4, progress)
         self.assertEqual([total for _, total in calls], [10 ** 6])
 
+    def test_calls_keep_no_objects(self):
+        if sys.getallocatedblocks() == 0:
+            self.skipTest("the interpreter allocates with malloc and counts no block")
+        record, good, bad = bytes(range(37)) * 20, setting(), setting(mode="x")
+        for what, call in [
+                ("record", lambda: Vantor_lab.play_record(record, good)),
+                ("wheel", lambda: Vantor_lab.play_wheel([good], 3, 1, 1000, 2)),
+                ("error", lambda: self.assertRaises(
+                    ValueError, Vantor_lab.play_wheel, [bad], 3, 1, 1000, 2))]:
+            with self.subTest(what):
+                kept = support.blocks_kept(lambda: [call() for _ in range(40)], 4)
+                # A leak keeps a block a call, in every batch.
+                self.assertLessEqual(min(kept), 5, kept)
+
     def test_ctrl_c_stops_a_long_run(self):
         # The handler runs at one of the run's openings, not after it ended.
         done = support.run_python("""
