@@ -114,6 +114,14 @@ def parse_args(argv):
     args = parser.parse_args(argv)
     if args.record is not None:
         args.sessions = None
+    # A goal or loss limit of zero or below would only give sessions that end
+    # before they stake.
+    for name, values in (("--goal", args.goal), ("--loss-limit", args.loss_limit)):
+        for value in values:
+            if not (math.isfinite(value) and value > 0):
+                parser.error(f"{name} {value} must be a positive amount")
+    if not math.isfinite(args.balance) or args.balance <= 0:
+        parser.error(f"--balance {args.balance} must be a positive amount")
     chips = set(map(to_cents, args.chips))
     for unit in args.base_unit:
         if to_cents(unit) not in chips:

@@ -55,6 +55,34 @@ long long as_long(py::handle value) {
     return converted;
 }
 
+// A seed is any int: its low 64 bits, as a seed of Python's own takes it.
+unsigned long long as_unsigned(py::handle value) {
+    const unsigned long long converted = PyLong_AsUnsignedLongLongMask(value.ptr());
+    if (converted == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+        py::throw_error();
+    }
+    return converted;
+}
+
+// The call's positional arguments, from `least` to `most` of them.
+std::vector<py::handle> positional(PyObject* args, Py_ssize_t least, Py_ssize_t most,
+                                   const char* name) {
+    const Py_ssize_t count = PyTuple_GET_SIZE(args);
+    if (count < least || count > most) {
+        raise(PyExc_TypeError, std::string(name) + "() takes " + std::to_string(least) + " to " +
+                                   std::to_string(most) + " arguments");
+    }
+    std::vector<py::handle> values;
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        values.emplace_back(PyTuple_GET_ITEM(args, i));
+    }
+    return values;
+}
+
+py::handle optional(const std::vector<py::handle>& values, std::size_t at) {
+    return at < values.size() ? values[at] : py::handle(Py_None);
+}
+
 std::string as_text(py::handle value) {
     const char* text = PyUnicode_AsUTF8(value.ptr());
     if (text == nullptr) {
@@ -72,6 +100,9 @@ void for_each_item(py::handle sequence, Each&& each) {
 }
 
 settings read_settings(py::handle given) {
+    if (!PyDict_Check(given.ptr())) {
+        raise(PyExc_TypeError, "the settings are a dict");
+    }
     settings s{};
     s.base_unit = as_double(item(given, "base_unit"));
     s.balance = as_double(item(given, "balance"));
@@ -238,13 +269,10 @@ private:
 // table's screen), as a list of dicts, until the results end.
 PyObject* play_record(PyObject*, PyObject* args) {
     return py::guarded([&] {
-        PyObject* results = nullptr;
-        PyObject* given = nullptr;
-        PyObject* progress = Py_None;
-        if (!PyArg_ParseTuple(args, "OO!|O:play_record", &results, &PyDict_Type, &given,
-                              &progress)) {
-            py::throw_error();
-        }
+        const std::vector<py::handle> given_args = positional(args, 2, 3, "play_record");
+        const py::handle results = given_args[0];
+        const py::handle given = given_args[1];
+        const py::handle progress = optional(given_args, 2);
         const settings s = read_settings(given);
         const byte_view record(results);
         if (std::any_of(record.data(), record.data() + record.size(),
@@ -305,16 +333,13 @@ py::object bytes_of(const std::vector<Value>& values) {
 // outcomes (one byte each), nets and drawdowns in cents and spins (int64).
 PyObject* play_wheel(PyObject*, PyObject* args) {
     return py::guarded([&] {
-        PyObject* listed = nullptr;
-        long long sessions = 0;
-        unsigned long long seed = 0;
-        long long max_spins = 0;
-        int threads = 0;
-        PyObject* progress = Py_None;
-        if (!PyArg_ParseTuple(args, "OLKLi|O:play_wheel", &listed, &sessions, &seed, &max_spins,
-                              &threads, &progress)) {
-            py::throw_error();
-        }
+        const std::vector<py::handle> given_args = positional(args, 5, 6, "play_wheel");
+        const py::handle listed = given_args[0];
+        const long long sessions = as_long(given_args[1]);
+        const unsigned long long seed = as_unsigned(given_args[2]);
+        const long long max_spins = as_long(given_args[3]);
+        const long long threads = as_long(given_args[4]);
+        const py::handle progress = optional(given_args, 5);
         if (sessions <= 0 || max_spins <= 0 || threads <= 0) {
             raise(PyExc_ValueError, "sessions, max_spins and threads must be positive");
         }

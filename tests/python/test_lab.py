@@ -204,6 +204,9 @@ class CommandLineTest(unittest.TestCase):
                 (["--out", a_file], "is not a folder"),
                 (["--record", header], "start a header line with #"),
                 (["--sessions", "0"], "--sessions"),
+                (["--goal", "10,nan"], "--goal nan must be a positive amount"),
+                (["--loss-limit", "0"], "--loss-limit 0.0 must be a positive amount"),
+                (["--goal", "-5"], "--goal -5.0 must be a positive amount"),
             ]
             for options, message in cases:
                 with self.subTest(options=options):
