@@ -471,7 +471,8 @@ def heatmap_svg(report):
     xs = sorted({o[x_key] for o in report["odds"]})
     ys = sorted({o[y_key] for o in report["odds"]})
     cell, left, top = 36, 90, 50
-    width, height = left + cell * len(xs) + 20, top + cell * len(ys) + 50
+    # Wide enough for the title, however small the grid.
+    width, height = max(left + cell * len(xs) + 20, 560), top + cell * len(ys) + 50
     share = {}
     for o in report["odds"]:
         share.setdefault((o[x_key], o[y_key]), o["reach_goal"])
