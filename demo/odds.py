@@ -89,6 +89,7 @@ def parse_args(argv):
     for action in parser._actions:
         if action.dest in ("goal", "loss_limit"):
             action.type, action.default = _grid(action.type), [action.default]
+            action.help += "; a list a,b,c or a range FIRST:LAST:STEP makes a grid"
     parser.add_argument("--chips", type=_chip_list, default=Rovanti.DEFAULT_CHIPS,
                         help="the table's chips, comma-separated (default: "
                              f"{','.join(map(str, Rovanti.DEFAULT_CHIPS))})")
