@@ -30,7 +30,9 @@ def setting(**changes):
 
 def run_odds(*options):
     environment = dict(os.environ, PYTHONPATH=support.MODULE_DIR)
-    return subprocess.run([sys.executable, ODDS, *options], capture_output=True, text=True,
+    # Two threads: the other tests run beside these.
+    return subprocess.run([sys.executable, ODDS, "--threads", "2", *options],
+                          capture_output=True, text=True,
                           env=environment, timeout=600)
 
 
@@ -38,13 +40,13 @@ class WheelTest(unittest.TestCase):
     def test_a_seed_plays_the_same_sessions_on_any_number_of_threads(self):
         settings = [setting(), setting(goal=30.0, plan="doubles")]
         one = Vantor_lab.play_wheel(settings, 300, 11, 100000, 1)
-        many = Vantor_lab.play_wheel(settings, 300, 11, 100000, 7)
+        many = Vantor_lab.play_wheel(settings, 300, 11, 100000, 3)
         self.assertEqual(one, many)
         # Each setting on the same streams: the first alone plays as before,
         # and twice over plays twice the same.
         self.assertEqual(Vantor_lab.play_wheel(settings[:1] * 2, 300, 11, 100000, 3),
                          one[:1] * 2)
-        self.assertNotEqual(Vantor_lab.play_wheel(settings, 300, 12, 100000, 7), one)
+        self.assertNotEqual(Vantor_lab.play_wheel(settings, 300, 12, 100000, 3), one)
 
     def test_sessions_end_as_their_settings_make_them(self):
         cases = [
