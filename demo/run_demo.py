@@ -46,11 +46,12 @@ TO_ADDR = "player@example.com"
 OFFLINE_SCOPE = ("These figures measure the simulator's scheme, which the two calls evaluate "
                  "by contract:\n  eight fixed single numbers on a 27-step progression, not "
                  "the seven-step ladder\n  that the live session plays.")
+LIVE_ODDS_SESSIONS = 10000
 
 
 def main(argv=None):
     args = parse_args(argv)
-    require_built("Vantor", "Add_strategy_Vantor")
+    require_built("Vantor", "Add_strategy_Vantor", "Vantor_lab")
     out_dir = prepare_out_dir(args.out)
     base_unit = args.base_unit
     if "form" in args.sections:
@@ -58,6 +59,7 @@ def main(argv=None):
     if "offline" in args.sections:
         optimal = show_offline_evaluation(importlib.import_module("Vantor"), args, out_dir)
         base_unit = optimal if base_unit is None else base_unit
+        show_live_odds(importlib.import_module("Vantor_lab"), args, base_unit)
     if "live" in args.sections:
         if base_unit is None:
             base_unit = min(Rovanti.DEFAULT_CHIPS)
@@ -205,6 +207,24 @@ def show_offline_evaluation(vantor, args, out_dir):
               f"{played:.2f}%")
     print(OFFLINE_SCOPE)
     return unit
+
+
+def show_live_odds(lab, args, base_unit):
+    """Beside the offline figures, the odds of the ladder the live session plays."""
+    import odds  # builds on this module's options
+
+    options = ["--base-unit", str(base_unit), "--balance", str(args.balance), "--goal",
+               str(args.goal), "--loss-limit", str(args.loss_limit), "--mode", args.mode,
+               "--casino", args.casino, "--plan", args.plan]
+    (setting,) = odds.settings_grid(odds.parse_args(options))
+    (played,) = lab.play_wheel([setting], LIVE_ODDS_SESSIONS, args.seed, 100000,
+                               os.cpu_count() or 1)
+    live = odds.setting_odds(setting, *odds.wheel_columns(played))
+    low, high = (100 * share for share in live["reach_goal_95"])
+    print(f"Vantor_lab, the live ladder of Vantor_Strategy at this table (base unit {base_unit}): "
+          f"{100 * live['reach_goal']:.2f}% of {LIVE_ODDS_SESSIONS} sessions reach the goal "
+          f"(95%: {low:.2f}-{high:.2f}%), net {live['net_per_session']:+.2f} {CURRENCY} per "
+          f"session; demo/odds.py tells more")
 
 
 def play_live_session(vantor, args, out_dir, base_unit):

@@ -20,6 +20,7 @@ FLOORS = {
     "vantor/exports": {"vantor/exports", "vantor/session", "vantor/offline", "vantor/settings",
                        "vantor/host", "vantor/core", "common/py"},
     "add_strategy": {"add_strategy", "common/py"},
+    "lab": {"lab", "vantor/core", "common/py"},
 }
 OURS = tuple(FLOORS)
 # Headers of the interpreter, which only the layer over its C API may include.

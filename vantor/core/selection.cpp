@@ -47,10 +47,17 @@ std::size_t coldest(std::span<const candidate> cands) {
 // Only checked by assertions, hence unused in release builds.
 [[maybe_unused]] bool is_dozen(int d) { return 1 <= d && d <= 3; }
 
+// The two sixlines of dozen d, as sixlines_in_dozen gives them, without
+// its allocation: the choices run on every spin.
+std::array<int, 2> sixlines_of(int d) {
+    assert(is_dozen(d));
+    return {4 * d - 3, 4 * d - 1};
+}
+
 // Age of the dozen's coldest sixline.
 int dozen_age(int d, const history& rec) {
     int oldest = 0;
-    for (int s : sixlines_in_dozen(d)) {
+    for (int s : sixlines_of(d)) {
         oldest = std::max(oldest, group_age(sixline_numbers(s), rec));
     }
     return oldest;
@@ -58,13 +65,30 @@ int dozen_age(int d, const history& rec) {
 
 }  // namespace
 
-int age_of(int n, const history& rec) {
-    const auto newest = std::find(rec.rbegin(), rec.rend(), n);
-    if (newest == rec.rend()) {
+void history::push_back(int result) {
+    if (lowest_kept <= result && result <= 36) {
+        last_seen_[static_cast<std::size_t>(result - lowest_kept)] = size_;
+    }
+    if (is_high(result) || is_low(result)) {
+        has_side_ = true;
+        newest_side_ = is_high(result) ? side::high : side::low;
+    }
+    back_ = result;
+    ++size_;
+}
+
+int history::age_of(int n) const {
+    if (n < lowest_kept || n > 36) {
         return never_seen_age;
     }
-    return static_cast<int>(newest - rec.rbegin()) + 1;
+    const long long seen = last_seen_[static_cast<std::size_t>(n - lowest_kept)];
+    if (seen < 0) {
+        return never_seen_age;
+    }
+    return static_cast<int>(size_ - seen);
 }
+
+int age_of(int n, const history& rec) { return rec.age_of(n); }
 
 int group_age(std::span<const int> nums, const history& rec) {
     assert(!nums.empty());
@@ -82,35 +106,32 @@ side pick_ec_side(hilo_mode mode, const history& rec) {
     if (mode == hilo_mode::fixed_low) {
         return side::low;
     }
-    for (auto newest = rec.rbegin(); newest != rec.rend(); ++newest) {
-        const int n = *newest;
-        if (is_high(n)) {
-            return side::high;
-        }
-        if (is_low(n)) {
-            return side::low;
-        }
-    }
-    return side::high;
+    const side* newest = rec.newest_side();
+    return newest != nullptr ? *newest : side::high;
 }
 
 int pick_dozen_from_allowed(std::span<const int> allowed, const history& rec) {
     assert(!allowed.empty());
     assert(std::ranges::all_of(allowed, is_dozen));
-    std::vector<candidate> cands;
-    for (int d : allowed) {
-        cands.push_back({dozen_age(d, rec), true});
+    // Every candidate is viable: the oldest wins, the first listed on a tie.
+    std::size_t best = 0;
+    int best_age = dozen_age(allowed[0], rec);
+    for (std::size_t i = 1; i < allowed.size(); ++i) {
+        const int age = dozen_age(allowed[i], rec);
+        if (age > best_age) {
+            best = i;
+            best_age = age;
+        }
     }
-    return allowed[coldest(cands)];
+    return allowed[best];
 }
 
 int pick_sixline_in_dozen(int d, const history& rec) {
-    assert(is_dozen(d));
-    const std::vector<int> sixlines = sixlines_in_dozen(d);
-    std::vector<candidate> cands;
-    for (int s : sixlines) {
-        cands.push_back({group_age(sixline_numbers(s), rec), true});
-    }
+    const auto sixlines = sixlines_of(d);
+    const std::array cands{
+        candidate{group_age(sixline_numbers(sixlines[0]), rec), true},
+        candidate{group_age(sixline_numbers(sixlines[1]), rec), true},
+    };
     return sixlines[coldest(cands)];
 }
 

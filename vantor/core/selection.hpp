@@ -4,24 +4,55 @@
 // choice is deterministic.
 #pragma once
 
+#include <array>
 #include <bitset>
+#include <initializer_list>
 #include <span>
 #include <utility>
-#include <vector>
 
 namespace vantor::core {
 
 // Age of a number that does not occur in the history.
 inline constexpr int never_seen_age = 1000000000;
 
-// Normalised results, oldest first; -1 marks an unreadable result. Values
-// outside 0..36 belong to no area.
-using history = std::vector<int>;
-// Numbers 1..36 hit since the ladder was last reset, indexed by number.
-using hit_set = std::bitset<37>;
-
 enum class hilo_mode { ftw, fixed_high, fixed_low };
 enum class side { high, low };
+
+// Normalised results, oldest first; -1 marks an unreadable result. Values
+// outside 0..36 belong to no area. A session's history only grows, and each
+// choice asks for ages, so it keeps where each value last came up rather than
+// the results themselves: a choice costs the same on the first spin as on
+// the millionth.
+class history {
+public:
+    history() { last_seen_.fill(-1); }
+    history(std::initializer_list<int> results) : history() {
+        for (int r : results) {
+            push_back(r);
+        }
+    }
+
+    void push_back(int result);
+    bool empty() const { return size_ == 0; }
+    int back() const { return back_; }
+
+    // 1 if n is the newest result, k if its newest occurrence is k-th from
+    // the end, never_seen_age if it does not occur. Only -1..36 are kept:
+    // any other value reads as never seen.
+    int age_of(int n) const;
+    // The side of the newest result from 1 to 36, if any.
+    const side* newest_side() const { return has_side_ ? &newest_side_ : nullptr; }
+
+private:
+    static constexpr int lowest_kept = -1;
+    std::array<long long, 38> last_seen_{};  // index value + 1, -1 for never
+    long long size_ = 0;
+    int back_ = 0;
+    bool has_side_ = false;
+    side newest_side_ = side::high;
+};
+// Numbers 1..36 hit since the ladder was last reset, indexed by number.
+using hit_set = std::bitset<37>;
 
 // 1 if n is the newest result, k if its newest occurrence is k-th from the
 // end, never_seen_age if it does not occur.

@@ -7,27 +7,10 @@
 #include "vantor/session/clock.hpp"
 #include "vantor/session/report.hpp"
 #include "vantor/session/results.hpp"
-#include "vantor/session/stakes.hpp"
 #include "vantor/settings/session_mode.hpp"
 
 namespace vantor::session {
 namespace {
-
-bool reached_goal(const money& cash) {
-    return py::greater_equal(cash.balance, py::add(cash.initial_balance, cash.goal));
-}
-
-py::object loss_floor(const money& cash) {
-    return py::subtract(cash.initial_balance, cash.max_loss);
-}
-
-// `balance - unit_amt < initial_balance - max_loss`, its left side computed
-// first, as the interpreter does: a host's number type may see the order.
-bool stake_crosses_loss_floor(const money& cash, py::handle unit_amt) {
-    const py::object after = py::subtract(cash.balance, unit_amt);
-    const py::object floor = loss_floor(cash);
-    return py::less(after, floor);
-}
 
 // Mute once and say the two messages 7 s apart, then poll until the light
 // condition is over.
@@ -57,7 +40,7 @@ void open_graph(session& s) {
 
 // Whether the spin that just closed can be read: betting closed, a short
 // pause, then the table open again.
-bool spin_over(const session& s) {
+bool spin_is_over(const session& s) {
     if (!s.rovanti.bet_time_closed(s.at)) {
         return false;
     }
@@ -65,72 +48,58 @@ bool spin_over(const session& s) {
     return s.rovanti.can_I_bet(s.at);
 }
 
-int read_result(const session& s, int position) {
+int read_result_at(const session& s, int position) {
     return normalize_result(s.rovanti.result_check(s.at, position));
 }
 
 // The table's last 13 results, oldest first, then the latest once more
 // unless it is the one already at the end.
 void seed_history(session& s) {
-    if (spin_over(s)) {
+    if (spin_is_over(s)) {
         for (int position = 13; position >= 1; --position) {
-            s.recent.push_back(read_result(s, position));
+            s.recent.push_back(read_result_at(s, position));
         }
     }
-    if (spin_over(s)) {
-        const int last = read_result(s, 1);
+    if (spin_is_over(s)) {
+        const int last = read_result_at(s, 1);
         if (s.recent.empty() || s.recent.back() != last) {
             s.recent.push_back(last);
         }
     }
 }
 
-// Runs spins until the goal, the loss limit, the table limit or a stake the
-// table refuses stops the session.
-void play(session& s) {
-    money& cash = s.cash;
-    for (;;) {
-        if (reached_goal(cash)) {
-            return;
-        }
-        py::object unit_amt = unit_amount(cash);
-        const core::area area = s.ladder.prepare(s.recent);
-        const click_action clicker(area);
-        py::object stake = py::object::steal(PyNumber_Float(unit_amt.get()));
-        if (!s.placer.table_limit_ok(area.key, stake)) {
-            return;
-        }
-        if (stake_crosses_loss_floor(cash, unit_amt)) {
-            return;
-        }
-        bool staked = false;
-        if (s.rovanti.can_I_bet(s.at)) {
-            add_point(s);
-            if (s.graph) {
-                s.graph->update_graph(s.label, s.spins, s.balances, unit_amt);
-                s.graph->keep_alive();
-            }
-            if (!s.placer.place_area(unit_amt, clicker, area.key, cash.balance,
-                                     cash.initial_balance)) {
-                return;
-            }
-            take_stake(cash, unit_amt);
-            staked = true;
-        }
-        if (spin_over(s)) {
-            ++s.spin;
-            const int result = read_result(s, 1);
-            s.recent.push_back(result);
-            s.ladder.record(result);
-            if (staked) {
-                settle(s, area, unit_amt, result);
-            }
-        }
-        if (py::less(cash.balance, loss_floor(cash)) || reached_goal(cash)) {
-            return;
-        }
+// The host's table as the live rules see it.
+class host_seat {
+public:
+    explicit host_seat(session& s) : s_(s) {}
+
+    bool table_limit_ok(const core::area& attempt, py::handle unit_amt) const {
+        py::object stake = py::object::steal(PyNumber_Float(unit_amt.ptr()));
+        return s_.placer.table_limit_ok(attempt.key, stake);
     }
-}
+
+    bool can_bet() const { return s_.rovanti.can_I_bet(s_.at); }
+
+    bool place(const core::area& attempt, py::handle unit_amt, const money& cash) const {
+        add_point(s_);
+        if (s_.graph) {
+            s_.graph->update_graph(s_.label, s_.spins, s_.balances, unit_amt);
+            s_.graph->keep_alive();
+        }
+        return s_.placer.place_area(unit_amt, click_action(attempt), attempt.key, cash.balance,
+                                    cash.initial_balance);
+    }
+
+    bool spin_over() const { return spin_is_over(s_); }
+
+    int read_result() const {
+        ++s_.spin;
+        return read_result_at(s_, 1);
+    }
+
+private:
+    session& s_;
+};
 
 }  // namespace
 
@@ -143,13 +112,9 @@ session::session(py::handle vantor_module, const arguments& args, core::hilo_mod
       ladder(mode) {
     label = py::str_from("Vantor");
     start_time = now(module);
-    cash.base_unit = py::object::borrow(args.base_unit);
-    cash.initial_balance = py::round2(args.initial_balance);
-    cash.balance = cash.initial_balance;
-    cash.last_peak = cash.initial_balance;
-    cash.max_loss = py::round2(args.max_loss);
-    cash.goal = py::round2(args.goal);
-    cash.level_mult = py::from_long(1);
+    cash = core::open_money<python_numbers>(
+        py::object::borrow(args.base_unit), py::object::borrow(args.initial_balance),
+        py::object::borrow(args.goal), py::object::borrow(args.max_loss));
     spins = py::new_list();
     balances = py::new_list();
 }
@@ -161,7 +126,8 @@ void run(py::handle module, const arguments& args) {
         open_graph(s);
     }
     seed_history(s);
-    play(s);
+    host_seat seat(s);
+    core::play_spins(s.cash, s.ladder, s.recent, seat);
     report(s);
 }
 

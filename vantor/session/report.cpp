@@ -9,19 +9,6 @@
 namespace vantor::session {
 namespace {
 
-const char* outcome_of(const money& cash) {
-    if (py::greater_equal(cash.balance, py::add(cash.initial_balance, cash.goal))) {
-        return "Won";
-    }
-    if (py::less(cash.balance, py::subtract(cash.initial_balance, cash.max_loss))) {
-        return "Lost";
-    }
-    if (py::equal(cash.balance, cash.initial_balance)) {
-        return "Tied";
-    }
-    return "Table Limit";
-}
-
 // The local date, day first: datetime.now().strftime("%d/%m/%Y").
 py::object today(py::handle module) {
     py::object moment = py::call_method(py::global(module, "datetime"), "now");
@@ -37,7 +24,7 @@ void report(const session& s) {
         s.graph->update_graph(s.label, s.spins, s.balances, py::from_long(0));
         s.graph->keep_alive();
     }
-    py::object outcome = py::str_from(outcome_of(cash));
+    py::object outcome = py::str_from(core::outcome_name(core::outcome_of(cash)));
     py::object end_time = now(s.module);
     py::object seconds =
         py::object::steal(PyNumber_Long(py::subtract(end_time, s.start_time).get()));

@@ -6,9 +6,11 @@
 #include "common/py/object.hpp"
 #include "common/py/sequence.hpp"
 #include "vantor/core/ladder.hpp"
+#include "vantor/core/live_rules.hpp"
 #include "vantor/host/dore_reror.hpp"
 #include "vantor/host/rovanti.hpp"
 #include "vantor/session/placement.hpp"
+#include "vantor/session/python_numbers.hpp"
 
 #include <optional>
 
@@ -20,15 +22,7 @@ struct arguments {
         version, live_stats;
 };
 
-struct money {
-    py::object base_unit;
-    py::object initial_balance;  // rounded at start-up, like goal and max_loss
-    py::object goal;
-    py::object max_loss;
-    py::object balance;  // our own count, never read back from the table
-    py::object last_peak;
-    py::object level_mult;
-};
+using money = core::live_money<python_numbers>;
 
 struct session {
     session(py::handle module, const arguments& args, core::hilo_mode mode);
