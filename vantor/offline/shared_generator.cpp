@@ -196,6 +196,24 @@ bool has_only_str_keys(PyObject* dict) {
     return true;
 }
 
+std::uint64_t version_tag(PyObject* dict) {
+    // Deprecated for the interpreter's own optimizations, still renewed by
+    // every change of the dict in 3.12.
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4996)
+#else
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#else
+#pragma GCC diagnostic pop
+#endif
+}
+
 bool is_operator_index(const py::object& candidate, PyCFunction index) {
     return candidate && PyCFunction_Check(candidate.get()) &&
            PyCFunction_GetFunction(candidate.get()) == index;
@@ -328,6 +346,20 @@ random_names::random_names()
       getstate(interned("getstate")),
       setstate(interned("setstate")) {}
 
+bool str_keys_record::holds_for(PyObject* dict) {
+    const std::uint64_t version = version_tag(dict);
+    if (dict == scanned_ && version == version_) {
+        return true;
+    }
+    scanned_ = nullptr;
+    if (!has_only_str_keys(dict)) {
+        return false;
+    }
+    scanned_ = dict;
+    version_ = version;
+    return true;
+}
+
 random_record::random_record() = default;
 random_record::~random_record() = default;
 
@@ -351,7 +383,7 @@ std::optional<shared_generator> generator_finder::untouched() const {
         return std::nullopt;
     }
     PyObject* module_dict = PyModule_GetDict(random.get());
-    if (!has_only_str_keys(module_dict)) {
+    if (!record_.module_keys.holds_for(module_dict)) {
         return std::nullopt;
     }
     const py::object randint = item(module_dict, names.randint);
@@ -370,7 +402,7 @@ std::optional<shared_generator> generator_finder::untouched() const {
     // random.Random's instances have a dict of their own.
     const py::object instance_dict =
         py::object::steal(PyObject_GenericGetDict(generator.instance.get(), nullptr));
-    if (!has_only_str_keys(instance_dict.get()) ||
+    if (!record_.instance_keys.holds_for(instance_dict.get()) ||
         item(module_dict, names.inst).get() != generator.instance.get() ||
         item(module_dict, names.generator_class).get() != generator.type.get() ||
         item(generator.class_dict(), names.randint).get() != randint_function.get() ||

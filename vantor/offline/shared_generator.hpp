@@ -6,6 +6,7 @@
 #include "vantor/core/mersenne_twister.hpp"
 #include "vantor/core/pocket_draws.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -65,6 +66,18 @@ struct random_names {
 
 struct random_as_imported;
 
+// Whether every key of a dict is an exact str, so that looking a name up in
+// it runs no Python code. A scan that found so is not made again while the
+// dict's version tag, which every change of the dict renews, stays the same.
+class str_keys_record {
+public:
+    bool holds_for(PyObject* dict);
+
+private:
+    PyObject* scanned_ = nullptr;  // the dict last found so, compared only
+    std::uint64_t version_ = 0;
+};
+
 // What the module keeps of `random` for the life of its interpreter: the
 // names, and the record of what randint's way goes through, taken when the
 // interpreter's standard module is first seen.
@@ -77,7 +90,9 @@ public:
 
     const random_names names;
     std::unique_ptr<random_as_imported> as_imported;
-    bool state_in_memory = false;  // found by the draw self-check
+    bool state_in_memory = false;   // found by the draw self-check
+    str_keys_record module_keys;    // of the imported module's namespace
+    str_keys_record instance_keys;  // of the dict of the generator last found
 };
 
 // Finds the generator behind the `random` of a module's namespace.

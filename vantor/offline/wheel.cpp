@@ -1,18 +1,12 @@
 #include "vantor/offline/wheel.hpp"
 
 #include "common/py/module_state.hpp"
-#include "common/py/sequence.hpp"
 #include "vantor/offline/draw_self_check.hpp"
 
 namespace vantor::offline {
 
 wheel::wheel(py::handle module, evaluation_state& state)
-    : state_(state), finder_(module, state.random), covered_(py::new_list()) {
-    for (int number : core::covered_numbers) {
-        const py::object value = py::object::steal(PyLong_FromLong(number));
-        py::append(covered_, value);
-    }
-}
+    : state_(state), finder_(module, state.random) {}
 
 void wheel::hand_back() {
     if (native_) {
@@ -94,7 +88,7 @@ bool wheel::covers(PyObject* result) const {
         return PyUnstable_Long_IsCompact(number) &&
                core::is_covered(PyUnstable_Long_CompactValue(number));
     }
-    return py::check(PySequence_Contains(covered_.get(), result)) == 1;
+    return py::check(PySequence_Contains(state_.covered.get(), result)) == 1;
 }
 
 }  // namespace vantor::offline

@@ -110,7 +110,6 @@ private:
 
     evaluation_state& state_;
     generator_finder finder_;
-    py::object covered_;
     // On the heap, as the state is large and a wheel's frame stays on the
     // stack while Python code runs, which may call us again.
     std::unique_ptr<native_state> native_;
