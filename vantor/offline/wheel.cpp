@@ -10,7 +10,7 @@ wheel::wheel(py::handle module, evaluation_state& state)
 
 void wheel::hand_back() {
     if (native_) {
-        native_->generator.write_state(native_->draws.state());
+        native_->put_back();
         native_.reset();
     }
 }
@@ -47,7 +47,7 @@ void wheel::play_runs(const core::plan<core::counted>& amounts, core::run_tally&
             }
         }
         core::run_tally batch{wanted - tally.ended, 0, 0, tally.fresh_run};
-        spins_made(native_->draws.play_runs(state, clock_.spins_left(), batch));
+        spins_made(native_->draws().play_runs(state, clock_.spins_left(), batch));
         tally.ended += batch.ended;
         tally.won += batch.won;
         tally.fresh_run = batch.fresh_run;
@@ -70,7 +70,7 @@ void wheel::take_if_untouched() {
         trusted = generator.has_value();
     }
     if (*trusted) {
-        native_ = std::make_unique<native_state>(std::move(*generator));
+        native_.emplace(std::move(*generator));
     }
 }
 

@@ -20,7 +20,7 @@
 #include "vantor/offline/opening_clock.hpp"
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 namespace vantor::offline {
 
@@ -39,7 +39,7 @@ public:
                 spin_through_randint(run);
                 return;
             }
-            spins_made(core::play_native(run, native_->draws, clock_.spins_left()));
+            spins_made(core::play_native(run, native_->draws(), clock_.spins_left()));
         }
     }
 
@@ -69,19 +69,11 @@ public:
     void hand_back();
 
 private:
-    struct native_state {
-        explicit native_state(shared_generator found)
-            : generator(std::move(found)), draws(generator.read_state()) {}
-
-        shared_generator generator;
-        core::pocket_draws draws;
-    };
-
     bool draws_natively() {
         if (!native_) {
             take_if_untouched();
         }
-        return native_ != nullptr;
+        return native_.has_value();
     }
     void take_if_untouched();
     void spins_made(std::uint32_t made) {
@@ -110,9 +102,8 @@ private:
 
     evaluation_state& state_;
     generator_finder finder_;
-    // On the heap, as the state is large and a wheel's frame stays on the
-    // stack while Python code runs, which may call us again.
-    std::unique_ptr<native_state> native_;
+    // The state, while the wheel holds it.
+    std::optional<taken_state> native_;
     bool python_ran_ = true;
     opening_clock clock_;
 };
