@@ -81,14 +81,4 @@ void wheel::open() {
     clock_.opened();
 }
 
-bool wheel::covers(PyObject* result) const {
-    if (PyLong_CheckExact(result)) {
-        // An int beyond the compact ones is none of the covered numbers.
-        const auto* number = reinterpret_cast<PyLongObject*>(result);
-        return PyUnstable_Long_IsCompact(number) &&
-               core::is_covered(PyUnstable_Long_CompactValue(number));
-    }
-    return py::check(PySequence_Contains(state_.covered.get(), result)) == 1;
-}
-
 }  // namespace vantor::offline

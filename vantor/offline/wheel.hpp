@@ -28,14 +28,17 @@ class wheel {
 public:
     wheel(py::handle module, evaluation_state& state);
 
-    // Plays `run` (core::run or generic_run) to its end: while it goes_on(),
-    // stake(), spin, settle(hit). Native draws only for a run whose own
-    // arithmetic runs no Python code.
+    // Plays `run` (core::run or generic_run) to its end. Native draws only
+    // for a run whose own arithmetic runs no Python code, and which may
+    // therefore be asked whether it goes on as often as need be.
     template <class Run>
     void play(Run& run, bool native_allowed) {
+        if (!native_allowed) {
+            spin_through_randint(run);
+            return;
+        }
         while (run.goes_on()) {
-            if (!native_allowed || !draws_natively()) {
-                run.stake();
+            if (!draws_natively()) {
                 spin_through_randint(run);
                 return;
             }
@@ -83,22 +86,12 @@ private:
     }
     void open();
 
-    // The rest of the run, staked for its next spin, through randint.
+    // The rest of the run through randint.
     template <class Run>
     void spin_through_randint(Run& run) {
         leave();
-        auto after_draw = [&](PyObject* result) {
-            run.settle(covers(result));
-            if (!run.goes_on()) {
-                return false;
-            }
-            run.stake();
-            return true;
-        };
-        state_.loop.run(after_draw);
+        state_.loop.play(run);
     }
-    // `result in winning_numbers`.
-    bool covers(PyObject* result) const;
 
     evaluation_state& state_;
     generator_finder finder_;
