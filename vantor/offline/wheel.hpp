@@ -3,14 +3,14 @@
 // that moment.
 //
 // While that randint would only draw from the shared generator, the wheel
-// draws natively from a copy of the generator's state, which it alone holds
-// and puts back before any Python code can see it (leave()). About every
-// millisecond of the call, counted over all its runs, it stops at an
-// opening, where a call of randint would let the interpreter in: the state
-// goes back, pending signal handlers run, a thread waiting for the
-// interpreter lock gets it, and the native draws go on only if they are
-// still allowed. Otherwise each spin is a call of randint, made by a loop of
-// Python code, where the interpreter does all of that itself.
+// draws natively from the generator's state, which it alone holds (a
+// taken_state) and puts back before any Python code can see it (leave()).
+// About every millisecond of the call, counted over all its runs by its
+// opening_clock, it stops at an opening, where a call of randint would let
+// the interpreter in: the state goes back, pending signal handlers run, a
+// thread waiting for the interpreter lock gets it, and the native draws go
+// on only if they are still allowed. Otherwise each spin is a call of randint, made by the
+// spin_loop's Python code, where the interpreter does all of that itself.
 #pragma once
 
 #include "common/py/closing.hpp"
