@@ -278,8 +278,10 @@ TEST(CountedPlan, NativeLoopPlaysAsTheDoublesOnRandomArguments) {
             *offered_draw_paths()[static_cast<std::size_t>(trial) % offered_draw_paths().size()];
         SCOPED_TRACE(testing::Message() << "trial " << trial << " on " << path.name);
         const mt_state start = init_genrand(static_cast<std::uint32_t>(trial));
-        pocket_draws reference_draws(start, path);
-        pocket_draws played_draws(start, path);
+        mt_state reference_state = start;
+        pocket_draws reference_draws(reference_state.words, reference_state.index, path);
+        mt_state played_state = start;
+        pocket_draws played_draws(played_state.words, played_state.index, path);
         run<double> reference(*doubles);
         run<counted> played(*counts);
         constexpr std::uint32_t spin_limit = 50000;
@@ -353,8 +355,10 @@ TEST(CountedPlan, RunsInOneLoopPlayAsOneAfterAnother) {
             *offered_draw_paths()[static_cast<std::size_t>(trial) % offered_draw_paths().size()];
         SCOPED_TRACE(testing::Message() << "trial " << trial << " on " << path.name);
         const mt_state start = init_genrand(static_cast<std::uint32_t>(trial));
-        pocket_draws played_draws(start, path);
-        pocket_draws reference_draws(start, path);
+        mt_state played_state = start;
+        pocket_draws played_draws(played_state.words, played_state.index, path);
+        mt_state reference_state = start;
+        pocket_draws reference_draws(reference_state.words, reference_state.index, path);
         run_tally tally{1 + static_cast<std::uint32_t>(rng() % 40)};
         run_tally expected{tally.wanted};
         run<counted> played(counts);

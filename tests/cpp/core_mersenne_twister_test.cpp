@@ -93,7 +93,8 @@ TEST(PocketDraws, DrawAndLeaveTheStateAsTheInterpretersRandint) {
         for (const draw_path* path : offered_draw_paths()) {
             SCOPED_TRACE(testing::Message() << path->name << ": blocks " << c.blocks << ", index "
                                             << c.index << ", draws " << c.draws);
-            pocket_draws draws(start(c.blocks, c.index), *path);
+            mt_state drawn = start(c.blocks, c.index);
+            pocket_draws draws(drawn.words, drawn.index, *path);
             std::vector<int> pockets;
             for (int d = 0; d < c.draws; ++d) {
                 pockets.push_back(draws.next());
@@ -105,7 +106,8 @@ TEST(PocketDraws, DrawAndLeaveTheStateAsTheInterpretersRandint) {
 }
 
 TEST(PocketDraws, FirstPocketsAfterSeeding) {
-    pocket_draws draws(seeded(fixture_seed));
+    mt_state drawn = seeded(fixture_seed);
+    pocket_draws draws(drawn.words, drawn.index);
     std::vector<int> pockets;
     for (int d = 0; d < 12; ++d) {
         pockets.push_back(draws.next());
@@ -117,7 +119,8 @@ TEST(PocketDraws, StateBeforeAnyDrawIsTheStart) {
     for (const auto& [blocks, index] : {std::pair{0, 624u}, {1, 0u}, {1, 300u}, {1, 624u}}) {
         SCOPED_TRACE(testing::Message() << "blocks " << blocks << ", index " << index);
         const mt_state begin = start(blocks, index);
-        const mt_state now = pocket_draws(begin).state();
+        mt_state drawn = begin;
+        const mt_state now = pocket_draws(drawn.words, drawn.index).state();
         EXPECT_EQ(now.words, begin.words);
         EXPECT_EQ(now.index, begin.index);
     }

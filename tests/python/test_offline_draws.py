@@ -267,5 +267,39 @@ class DrawPathTest(unittest.TestCase):
                          (0, "'NoneType' object is not callable\n" * 2), child.stderr)
 
 
+    def test_a_key_of_another_kind_added_between_two_calls_is_seen(self):
+        # After a call that drew natively, a key that is no str, colliding
+        # with 'randint' and placed before it, joins random's namespace: the
+        # next call leaves it to the interpreter, whose lookup of randint
+        # compares it once a spin, as the plain Python loop's does.
+        child = support.run_python("""
+            import random
+            import Vantor
+            from offline_support import reference_simulator
+
+            compared = []
+
+            class Colliding:
+                def __hash__(self):
+                    return hash("randint")
+
+                def __eq__(self, other):
+                    compared.append(other)
+                    return False
+
+            Vantor.Vantor_Simulator(1, 100, 10, 100)
+            randint = random.randint
+            del random.randint
+            vars(random)[Colliding()] = None
+            random.randint = randint
+            runs = []
+            for simulator in (Vantor.Vantor_Simulator, reference_simulator):
+                random.seed(5)
+                compared.clear()
+                runs.append((simulator(1, 1000, 100, 1000), random.getstate(), len(compared)))
+            print(runs[0] == runs[1], runs[0][2] > 1)
+        """, path=(support.MODULE_DIR, support.FAKES_DIR, support.HERE))
+        self.assertEqual((child.returncode, child.stdout), (0, "True True\n"), child.stderr)
+
 if __name__ == "__main__":
     unittest.main()

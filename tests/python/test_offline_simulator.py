@@ -3,6 +3,7 @@ play it, on every kind of number the host may pass."""
 import decimal
 import fractions
 import math
+import random
 import unittest
 from unittest import mock
 
@@ -69,6 +70,20 @@ class SimulatorTest(unittest.TestCase):
                 for seed in range(60):
                     self.assertEqual(seeded_run(seed, Vantor.Vantor_Simulator, args),
                                      seeded_run(seed, reference_simulator, args))
+
+    def test_each_call_plays_its_own_amounts_after_another(self):
+        # Calls in a row, each differing from the last in one amount, so that
+        # none can play on the amounts of the call before.
+        calls = [(1, 100, 30, 100), (2, 100, 30, 100), (1, 100, 30, 100), (1, 150, 30, 100),
+                 (1, 100, 60, 100), (1, 100, 30, 20), (0.5, 100, 30, 100), (1, 100, 30, 100)]
+        for seed in range(30):
+            with self.subTest(seed=seed):
+                random.seed(seed)
+                played = [Vantor.Vantor_Simulator(*args) for args in calls]
+                state = random.getstate()
+                random.seed(seed)
+                expected = [reference_simulator(*args) for args in calls]
+                self.assertEqual((played, state), (expected, random.getstate()))
 
     def test_runs_on_scripted_draws(self):
         nan = math.nan

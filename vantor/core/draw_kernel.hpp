@@ -152,11 +152,16 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
                 continue;
             }
         }
-        // A spin at a time, up to the streak's hit, the group's end or the
-        // run's; a fresh run goes back to streaks.
+        // A spin at a time, by the run's own steps, up to the streak's hit,
+        // the group's end or the run's; a fresh run goes back to streaks.
         bool enough = false;
+        run<counted> spinning(amounts);
+        spinning.balance_ = balance;
+        spinning.step_ = step;
         for (;;) {
-            if (!stakes(at[step], balance)) {
+            if (!stake_next(spinning)) {
+                balance = spinning.balance_;
+                step = spinning.step_;
                 enough = !goes_on();
                 break;
             }
@@ -164,15 +169,10 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
             left ^= word;
             ++made;
             fresh = false;
-            const std::int64_t staked = balance - at[step].stake;
-            if ((covered & word) != 0) {
-                balance = settled_hit(at[step], staked);
-                step = 0;
-                break;
-            }
-            balance = staked;
-            step = static_cast<std::uint32_t>(step_after_miss(step));
-            if (left == 0 || made >= budget) {
+            spinning.settle((covered & word) != 0);
+            if ((covered & word) != 0 || left == 0 || made >= budget) {
+                balance = spinning.balance_;
+                step = spinning.step_;
                 break;
             }
         }

@@ -19,13 +19,12 @@ struct run_tally {
     bool fresh_run = false;
 };
 
-// Plays `run` on `draws` until it ends or `budget` spins were made: while it
-// goes_on(), stake(), draw, settle(hit). Returns the spins made.
+// Plays `run` on `draws` until it ends or `budget` spins were made. Returns
+// the spins made.
 template <class Run>
 std::uint32_t play_native(Run& run, pocket_draws& draws, std::uint32_t budget) {
     std::uint32_t spins = 0;
-    while (spins < budget && run.goes_on()) {
-        run.stake();
+    while (spins < budget && stake_next(run)) {
         run.settle(is_covered(draws.next()));
         ++spins;
     }

@@ -19,8 +19,20 @@ enum class outcome { yes, no, neither };
 // round(x, 2) leaves an int as it is.
 constexpr std::int64_t round2(std::int64_t whole) { return whole; }
 
-// The run between spins, so that whoever draws can drive it: while it
-// goes_on(), stake(), spin the wheel, settle(hit).
+// A spin's steps, in their order: while the run goes_on(), stake(), spin the
+// wheel, settle(hit). This is the half before the wheel turns: whether the run
+// stakes again, its stake taken if so. Every way of spinning goes through it.
+template <class Run>
+bool stake_next(Run& run) {
+    if (!run.goes_on()) {
+        return false;
+    }
+    run.stake();
+    return true;
+}
+
+// The run between spins, so that whoever draws can drive it (stake_next, then
+// settle).
 template <class Number>
 class run {
 public:

@@ -47,9 +47,12 @@ const draw_path& chosen_draw_path();
 
 class pocket_draws {
 public:
-    explicit pocket_draws(const mt_state& start,
-                          const draw_path& path = chosen_draw_path()) noexcept
-        : path_(&path), state_(start) {}
+    // Draws from a generator's words and index, twisting the words where
+    // they lie, as the generator would: they stay there, and are no one
+    // else's, until the draws are done.
+    pocket_draws(std::span<std::uint32_t, mt_block_words> words, std::uint32_t index,
+                 const draw_path& path = chosen_draw_path()) noexcept
+        : path_(&path), words_(words.data()), index_(index) {}
 
     // The next pocket, 0..36.
     int next() noexcept {
@@ -58,9 +61,12 @@ public:
         }
         const auto word = static_cast<std::uint32_t>(std::countr_zero(left_));
         left_ &= left_ - 1;
-        return static_cast<int>(tempered(state_.words[group_ * group_words + word]) >> 26);
+        return static_cast<int>(tempered(words_[group_ * group_words + word]) >> 26);
     }
 
+    // The generator's index after the draws made so far; its words are
+    // those drawn from, as the last twist left them.
+    std::uint32_t index() const noexcept;
     // The generator exactly as after the draws made so far.
     mt_state state() const noexcept;
 
@@ -93,7 +99,8 @@ private:
     void refill() noexcept;
 
     const draw_path* path_;
-    mt_state state_;       // the words as after the last twist made; the start until the first draw
+    std::uint32_t* words_;
+    std::uint32_t index_;  // the start's until the first draw, then past the block
     block_masks masks_{};  // of the block's words from the first not drawn before
     // The group of the next draw, and its accepted words not drawn yet. The
     // group holds the last draw made, if any was: the state follows from it.

@@ -17,7 +17,9 @@ bool draws_alike(const shared_generator& found, bool& state_in_memory) {
         py::object::borrow(reinterpret_cast<PyObject*>(Py_TYPE(found.instance().get())));
     const shared_generator own = found.on(py::call(type, py::from_long(check_seed)));
     // On the heap: the calls below run Python code, which may call us again.
-    const std::unique_ptr<core::pocket_draws> native = own.draws();
+    // Never put back: the private generator is checked against it instead.
+    const auto taken = std::make_unique<taken_state>(own);
+    core::pocket_draws& native = taken->draws();
     const py::object randint = py::getattr(own.instance(), "randint");
     const py::object low = py::from_long(0);
     const py::object high = py::from_long(36);
@@ -28,11 +30,11 @@ bool draws_alike(const shared_generator& found, bool& state_in_memory) {
         }
         int overflow = 0;
         const long value = PyLong_AsLongAndOverflow(pocket.get(), &overflow);
-        if (overflow != 0 || value != native->next()) {
+        if (overflow != 0 || value != native.next()) {
             return false;
         }
     }
-    if (!own.has_state_of(*native)) {
+    if (!own.has_state_of(native)) {
         return false;
     }
     state_in_memory = own.state_lies_in_memory();

@@ -17,11 +17,12 @@ bool is_eligible(const search_arguments& given, py::handle base_unit) {
 }
 
 py::object percentage_of(py::handle module, const search_arguments& given, py::handle base_unit,
-                         const own_functions& own, wheel& roulette) {
+                         const own_functions& own, core::plan_cache& plans, wheel& roulette) {
     const py::object percentage = py::global(module, "Vantor_Percentage");
     if (own.percentage.is(percentage)) {
-        return success_percentage(
-            module, {base_unit, given.initial_balance, given.goal, given.max_loss}, own, roulette);
+        return success_percentage(module,
+                                  {base_unit, given.initial_balance, given.goal, given.max_loss},
+                                  own, plans, roulette);
     }
     return py::call(percentage, base_unit, given.initial_balance, given.goal, given.max_loss,
                     given.username, py::boolean(true));
@@ -47,9 +48,10 @@ py::object optimal_base_unit(py::handle module, evaluation_state& state,
             if (!base_unit) {
                 return py::none();
             }
-            py::append(percentages, is_eligible(given, base_unit)
-                                        ? percentage_of(module, given, base_unit, own, roulette)
-                                        : not_eligible);
+            py::append(percentages,
+                       is_eligible(given, base_unit)
+                           ? percentage_of(module, given, base_unit, own, state.plans, roulette)
+                           : not_eligible);
         }
     });
     const py::object best = py::call(py::builtin("max"), percentages);

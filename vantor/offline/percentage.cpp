@@ -18,13 +18,13 @@ py::object percentage(py::handle module, evaluation_state& state, const run_argu
         py::print(py::str_from("Please wait while calculating the probability ..."));
     }
     return native_section(module, state, [&](wheel& roulette) {
-        return success_percentage(module, given, own, roulette);
+        return success_percentage(module, given, own, state.plans, roulette);
     });
 }
 
 py::object success_percentage(py::handle module, const run_arguments& given,
-                              const own_functions& own, wheel& roulette) {
-    const simulation run(given);
+                              const own_functions& own, core::plan_cache& plans, wheel& roulette) {
+    const simulation run(given, plans);
     const py::global_name simulator_name(module, "Vantor_Simulator");
     const py::object yes = py::str_from("yes");
     py::object simulator;

@@ -4,6 +4,7 @@
 
 #include "common/py/function_identity.hpp"
 #include "common/py/object.hpp"
+#include "vantor/core/plan_cache.hpp"
 #include "vantor/offline/generic_run.hpp"
 #include "vantor/offline/wheel.hpp"
 
@@ -23,6 +24,6 @@ py::object percentage(py::handle module, evaluation_state& state, const run_argu
 // Each run goes to the namespace's Vantor_Simulator, looked up afresh, on
 // the wheel of the caller's native section.
 py::object success_percentage(py::handle module, const run_arguments& given,
-                              const own_functions& own, wheel& roulette);
+                              const own_functions& own, core::plan_cache& plans, wheel& roulette);
 
 }  // namespace vantor::offline

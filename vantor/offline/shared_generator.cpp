@@ -4,10 +4,12 @@
 #include "common/py/lookup.hpp"
 #include "common/py/module_state.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 
 namespace vantor::offline {
 
@@ -196,6 +198,24 @@ bool has_only_str_keys(PyObject* dict) {
     return true;
 }
 
+std::uint64_t version_tag(PyObject* dict) {
+    // Deprecated for the interpreter's own optimizations, still renewed by
+    // every change of the dict in 3.12.
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4996)
+#else
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#else
+#pragma GCC diagnostic pop
+#endif
+}
+
 bool is_operator_index(const py::object& candidate, PyCFunction index) {
     return candidate && PyCFunction_Check(candidate.get()) &&
            PyCFunction_GetFunction(candidate.get()) == index;
@@ -208,21 +228,35 @@ constexpr std::size_t index_offset = sizeof(PyObject);
 constexpr std::size_t words_offset = index_offset + sizeof(int);
 constexpr std::size_t state_end = words_offset + state_words * sizeof(std::uint32_t);
 
-core::mt_state memory_state(PyObject* instance) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(instance);
-    core::mt_state state{};
+std::uint32_t index_in_memory(PyObject* instance) {
     int index = 0;
-    std::memcpy(&index, bytes + index_offset, sizeof index);
-    std::memcpy(state.words.data(), bytes + words_offset, sizeof state.words);
-    state.index = static_cast<std::uint32_t>(index);
+    std::memcpy(&index, reinterpret_cast<const unsigned char*>(instance) + index_offset,
+                sizeof index);
+    return static_cast<std::uint32_t>(index);
+}
+
+void set_index_in_memory(PyObject* instance, std::uint32_t index) {
+    const int value = static_cast<int>(index);
+    std::memcpy(reinterpret_cast<unsigned char*>(instance) + index_offset, &value, sizeof value);
+}
+
+std::span<std::uint32_t, core::mt_block_words> words_in_memory(PyObject* instance) {
+    auto* bytes = reinterpret_cast<unsigned char*>(instance);
+    return std::span<std::uint32_t, core::mt_block_words>(
+        reinterpret_cast<std::uint32_t*>(bytes + words_offset), core::mt_block_words);
+}
+
+core::mt_state memory_state(PyObject* instance) {
+    core::mt_state state{};
+    const auto words = words_in_memory(instance);
+    std::copy(words.begin(), words.end(), state.words.begin());
+    state.index = index_in_memory(instance);
     return state;
 }
 
 void set_memory_state(PyObject* instance, const core::mt_state& state) {
-    auto* bytes = reinterpret_cast<unsigned char*>(instance);
-    const int index = static_cast<int>(state.index);
-    std::memcpy(bytes + index_offset, &index, sizeof index);
-    std::memcpy(bytes + words_offset, state.words.data(), sizeof state.words);
+    std::copy(state.words.begin(), state.words.end(), words_in_memory(instance).begin());
+    set_index_in_memory(instance, state.index);
 }
 
 bool same_state(const core::mt_state& a, const core::mt_state& b) {
@@ -241,21 +275,6 @@ core::mt_state pattern(std::uint32_t salt, std::uint32_t index) {
 
 }  // namespace
 
-core::mt_state shared_generator::read_state() const {
-    if (in_memory_) {
-        return memory_state(instance_.get());
-    }
-    return state_through_methods();
-}
-
-void shared_generator::write_state(const core::mt_state& state) const {
-    if (in_memory_) {
-        set_memory_state(instance_.get(), state);
-        return;
-    }
-    write_through_methods(state);
-}
-
 bool shared_generator::state_lies_in_memory() const {
     PyObject* instance = instance_.get();
     const PyTypeObject* base = Py_TYPE(instance)->tp_base;
@@ -263,20 +282,20 @@ bool shared_generator::state_lies_in_memory() const {
         base->tp_basicsize < static_cast<Py_ssize_t>(state_end)) {
         return false;
     }
-    if (!same_state(memory_state(instance), state_through_methods())) {
+    if (!same_state(memory_state(instance), read_state())) {
         return false;
     }
     const core::mt_state set = pattern(0x5a5a5a5au, 123);
-    write_through_methods(set);
+    write_state(set);
     if (!same_state(memory_state(instance), set)) {
         return false;
     }
     const core::mt_state written = pattern(0xa5a5a5a5u, 7);
     set_memory_state(instance, written);
-    return same_state(state_through_methods(), written);
+    return same_state(read_state(), written);
 }
 
-core::mt_state shared_generator::state_through_methods() const {
+core::mt_state shared_generator::read_state() const {
     // The C method's tuple: the words, then the index.
     const py::object state = py::call(getstate_, instance_);
     core::mt_state native{};
@@ -295,17 +314,13 @@ core::mt_state shared_generator::state_through_methods() const {
     return native;
 }
 
-std::unique_ptr<core::pocket_draws> shared_generator::draws() const {
-    return std::make_unique<core::pocket_draws>(read_state());
-}
-
 bool shared_generator::has_state_of(const core::pocket_draws& draws) const {
     const core::mt_state own = read_state();
     const core::mt_state drawn = draws.state();
     return own.words == drawn.words && own.index == drawn.index;
 }
 
-void shared_generator::write_through_methods(const core::mt_state& state) const {
+void shared_generator::write_state(const core::mt_state& state) const {
     const py::object values = py::object::steal(PyTuple_New(state_words + 1));
     for (std::size_t i = 0; i <= state_words; ++i) {
         const unsigned long word = i < state_words ? state.words[i] : state.index;
@@ -313,6 +328,30 @@ void shared_generator::write_through_methods(const core::mt_state& state) const 
                          py::object::steal(PyLong_FromUnsignedLong(word)).release());
     }
     py::call(setstate_, instance_, values);
+}
+
+namespace {
+
+std::unique_ptr<core::mt_state> copy_unless_in_memory(const shared_generator& generator,
+                                                      bool in_memory) {
+    return in_memory ? nullptr : std::make_unique<core::mt_state>(generator.read_state());
+}
+
+}  // namespace
+
+taken_state::taken_state(shared_generator generator)
+    : generator_(std::move(generator)),
+      copy_(copy_unless_in_memory(generator_, generator_.in_memory_)),
+      draws_(copy_ ? core::pocket_draws(copy_->words, copy_->index)
+                   : core::pocket_draws(words_in_memory(generator_.instance_.get()),
+                                        index_in_memory(generator_.instance_.get()))) {}
+
+void taken_state::put_back() const {
+    if (copy_) {
+        generator_.write_state(draws_.state());
+        return;
+    }
+    set_index_in_memory(generator_.instance_.get(), draws_.index());
 }
 
 random_names::random_names()
@@ -327,6 +366,20 @@ random_names::random_names()
       getrandbits(interned("getrandbits")),
       getstate(interned("getstate")),
       setstate(interned("setstate")) {}
+
+bool str_keys_record::holds_for(PyObject* dict) {
+    const std::uint64_t version = version_tag(dict);
+    if (dict == scanned_ && version == version_) {
+        return true;
+    }
+    scanned_ = nullptr;
+    if (!has_only_str_keys(dict)) {
+        return false;
+    }
+    scanned_ = dict;
+    version_ = version;
+    return true;
+}
 
 random_record::random_record() = default;
 random_record::~random_record() = default;
@@ -351,7 +404,7 @@ std::optional<shared_generator> generator_finder::untouched() const {
         return std::nullopt;
     }
     PyObject* module_dict = PyModule_GetDict(random.get());
-    if (!has_only_str_keys(module_dict)) {
+    if (!record_.module_keys.holds_for(module_dict)) {
         return std::nullopt;
     }
     const py::object randint = item(module_dict, names.randint);
@@ -370,7 +423,7 @@ std::optional<shared_generator> generator_finder::untouched() const {
     // random.Random's instances have a dict of their own.
     const py::object instance_dict =
         py::object::steal(PyObject_GenericGetDict(generator.instance.get(), nullptr));
-    if (!has_only_str_keys(instance_dict.get()) ||
+    if (!record_.instance_keys.holds_for(instance_dict.get()) ||
         item(module_dict, names.inst).get() != generator.instance.get() ||
         item(module_dict, names.generator_class).get() != generator.type.get() ||
         item(generator.class_dict(), names.randint).get() != randint_function.get() ||

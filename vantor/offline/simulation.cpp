@@ -25,7 +25,8 @@ std::optional<core::money> native_money(py::handle value) {
     return core::money{static_cast<std::int64_t>(whole)};
 }
 
-std::unique_ptr<core::native_plan> native_plan_of(const run_arguments& given) {
+std::shared_ptr<const core::native_plan> native_plan_of(const run_arguments& given,
+                                                        core::plan_cache& plans) {
     const auto base_unit = native_money(given.base_unit);
     const auto initial_balance = native_money(given.initial_balance);
     const auto goal = native_money(given.goal);
@@ -33,14 +34,13 @@ std::unique_ptr<core::native_plan> native_plan_of(const run_arguments& given) {
     if (!base_unit || !initial_balance || !goal || !max_loss) {
         return nullptr;
     }
-    std::optional<core::native_plan> plan =
-        core::make_plan(*base_unit, *initial_balance, *goal, *max_loss);
-    return plan ? std::make_unique<core::native_plan>(std::move(*plan)) : nullptr;
+    return plans.plan_for({*base_unit, *initial_balance, *goal, *max_loss});
 }
 
 }  // namespace
 
-simulation::simulation(const run_arguments& given) : given_(given), plan_(native_plan_of(given)) {}
+simulation::simulation(const run_arguments& given, core::plan_cache& plans)
+    : given_(given), plan_(native_plan_of(given, plans)) {}
 
 core::outcome simulation::play(wheel& wheel) const {
     if (!plan_) {
@@ -88,7 +88,7 @@ py::object outcome_object(core::outcome result) {
 }  // namespace
 
 py::object simulate(py::handle module, evaluation_state& state, const run_arguments& given) {
-    const simulation run(given);
+    const simulation run(given, state.plans);
     return native_section(module, state,
                           [&](wheel& roulette) { return outcome_object(run.play(roulette)); });
 }

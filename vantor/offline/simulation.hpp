@@ -8,6 +8,7 @@
 #include "vantor/core/counted_plan.hpp"
 #include "vantor/core/native_spins.hpp"
 #include "vantor/core/offline_run.hpp"
+#include "vantor/core/plan_cache.hpp"
 #include "vantor/offline/generic_run.hpp"
 #include "vantor/offline/wheel.hpp"
 
@@ -19,7 +20,7 @@ namespace vantor::offline {
 class simulation {
 public:
     // The arguments are borrowed: the caller keeps them alive.
-    explicit simulation(const run_arguments& given);
+    simulation(const run_arguments& given, core::plan_cache& plans);
 
     core::outcome play(wheel& wheel) const;
 
@@ -29,8 +30,8 @@ public:
 
 private:
     run_arguments given_;
-    // On the heap: a run may call Python code that calls us again.
-    std::unique_ptr<core::native_plan> plan_;
+    // Shared with the cache: a run may call Python code that calls us again.
+    std::shared_ptr<const core::native_plan> plan_;
 };
 
 // One simulated run, as Vantor_Simulator plays it: "yes", "no" or None.

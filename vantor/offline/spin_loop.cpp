@@ -3,6 +3,7 @@
 #include "common/py/boundary.hpp"
 #include "common/py/call.hpp"
 #include "common/py/sequence.hpp"
+#include "vantor/core/progression.hpp"
 
 #include <memory>
 
@@ -51,7 +52,10 @@ void free_slot(PyObject* capsule) {
 
 }  // namespace
 
-spin_loop::spin_loop(py::handle module) {
+spin_loop::spin_loop(py::handle module) : covered_(py::new_list()) {
+    for (int number : core::covered_numbers) {
+        py::append(covered_, py::object::steal(PyLong_FromLong(number)));
+    }
     // The function's globals are the module's namespace; defining it there
     // binds nothing in it, the definition going to a dict of its own. Made
     // while the module is executed, it keeps the builtins of the code that
@@ -79,6 +83,16 @@ void spin_loop::run_erased(const callback& after_draw) const {
         throw;
     }
     cell.current = outer;
+}
+
+bool spin_loop::covers(PyObject* result) const {
+    if (PyLong_CheckExact(result)) {
+        // An int beyond the compact ones is none of the covered numbers.
+        const auto* number = reinterpret_cast<PyLongObject*>(result);
+        return PyUnstable_Long_IsCompact(number) &&
+               core::is_covered(PyUnstable_Long_CompactValue(number));
+    }
+    return py::check(PySequence_Contains(covered_.get(), result)) == 1;
 }
 
 }  // namespace vantor::offline

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "common/py/object.hpp"
+#include "vantor/core/offline_run.hpp"
 
 namespace vantor::offline {
 
@@ -16,12 +17,18 @@ class spin_loop {
 public:
     explicit spin_loop(py::handle module);
 
-    // Calls after_draw(result) after each draw until it returns false.
-    template <class AfterDraw>
-    void run(AfterDraw& after_draw) const {
-        run_erased({&after_draw, [](void* target, PyObject* result) {
-                        return (*static_cast<AfterDraw*>(target))(result);
-                    }});
+    // Plays the rest of `run` (core::run or generic_run), a randint a spin.
+    // Python code sees the generator: its state is not held natively.
+    template <class Run>
+    void play(Run& run) const {
+        if (!core::stake_next(run)) {
+            return;
+        }
+        auto after_draw = [&](PyObject* result) {
+            run.settle(covers(result));
+            return core::stake_next(run);
+        };
+        loop_until(after_draw);
     }
 
     struct callback {
@@ -30,8 +37,18 @@ public:
     };
 
 private:
+    // Calls after_draw(result) after each draw until it returns false.
+    template <class AfterDraw>
+    void loop_until(AfterDraw& after_draw) const {
+        run_erased({&after_draw, [](void* target, PyObject* result) {
+                        return (*static_cast<AfterDraw*>(target))(result);
+                    }});
+    }
     void run_erased(const callback& after_draw) const;
+    // `result in winning_numbers`.
+    bool covers(PyObject* result) const;
 
+    py::object covered_;     // the covered numbers as ints, for a result of another type
     py::object loop_;        // the Python function
     py::object current_;     // capsule of the callback of the run in progress
     py::object after_draw_;  // the callable the loop is given

@@ -1,22 +1,16 @@
 #include "vantor/offline/wheel.hpp"
 
 #include "common/py/module_state.hpp"
-#include "common/py/sequence.hpp"
 #include "vantor/offline/draw_self_check.hpp"
 
 namespace vantor::offline {
 
 wheel::wheel(py::handle module, evaluation_state& state)
-    : state_(state), finder_(module, state.random), covered_(py::new_list()) {
-    for (int number : core::covered_numbers) {
-        const py::object value = py::object::steal(PyLong_FromLong(number));
-        py::append(covered_, value);
-    }
-}
+    : state_(state), finder_(module, state.random) {}
 
 void wheel::hand_back() {
     if (native_) {
-        native_->generator.write_state(native_->draws.state());
+        native_->put_back();
         native_.reset();
     }
 }
@@ -53,7 +47,7 @@ void wheel::play_runs(const core::plan<core::counted>& amounts, core::run_tally&
             }
         }
         core::run_tally batch{wanted - tally.ended, 0, 0, tally.fresh_run};
-        spins_made(native_->draws.play_runs(state, clock_.spins_left(), batch));
+        spins_made(native_->draws().play_runs(state, clock_.spins_left(), batch));
         tally.ended += batch.ended;
         tally.won += batch.won;
         tally.fresh_run = batch.fresh_run;
@@ -80,7 +74,7 @@ void wheel::take_if_untouched() {
         trusted = generator.has_value();
     }
     if (*trusted) {
-        native_ = std::make_unique<native_state>(std::move(*generator));
+        native_.emplace(std::move(*generator));
     }
 }
 
@@ -89,16 +83,6 @@ void wheel::open() {
     leave();
     py::state().opening();
     clock_.opened();
-}
-
-bool wheel::covers(PyObject* result) const {
-    if (PyLong_CheckExact(result)) {
-        // An int beyond the compact ones is none of the covered numbers.
-        const auto* number = reinterpret_cast<PyLongObject*>(result);
-        return PyUnstable_Long_IsCompact(number) &&
-               core::is_covered(PyUnstable_Long_CompactValue(number));
-    }
-    return py::check(PySequence_Contains(covered_.get(), result)) == 1;
 }
 
 }  // namespace vantor::offline

@@ -3,14 +3,14 @@
 // that moment.
 //
 // While that randint would only draw from the shared generator, the wheel
-// draws natively from a copy of the generator's state, which it alone holds
-// and puts back before any Python code can see it (leave()). About every
-// millisecond of the call, counted over all its runs, it stops at an
-// opening, where a call of randint would let the interpreter in: the state
-// goes back, pending signal handlers run, a thread waiting for the
-// interpreter lock gets it, and the native draws go on only if they are
-// still allowed. Otherwise each spin is a call of randint, made by a loop of
-// Python code, where the interpreter does all of that itself.
+// draws natively from the generator's state, which it alone holds (a
+// taken_state) and puts back before any Python code can see it (leave()).
+// About every millisecond of the call, counted over all its runs by its
+// opening_clock, it stops at an opening, where a call of randint would let
+// the interpreter in: the state goes back, pending signal handlers run, a
+// thread waiting for the interpreter lock gets it, and the native draws go
+// on only if they are still allowed. Otherwise each spin is a call of randint, made by the
+// spin_loop's Python code, where the interpreter does all of that itself.
 #pragma once
 
 #include "common/py/closing.hpp"
@@ -20,7 +20,7 @@
 #include "vantor/offline/opening_clock.hpp"
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 namespace vantor::offline {
 
@@ -28,18 +28,21 @@ class wheel {
 public:
     wheel(py::handle module, evaluation_state& state);
 
-    // Plays `run` (core::run or generic_run) to its end: while it goes_on(),
-    // stake(), spin, settle(hit). Native draws only for a run whose own
-    // arithmetic runs no Python code.
+    // Plays `run` (core::run or generic_run) to its end. Native draws only
+    // for a run whose own arithmetic runs no Python code, and which may
+    // therefore be asked whether it goes on as often as need be.
     template <class Run>
     void play(Run& run, bool native_allowed) {
+        if (!native_allowed) {
+            spin_through_randint(run);
+            return;
+        }
         while (run.goes_on()) {
-            if (!native_allowed || !draws_natively()) {
-                run.stake();
+            if (!draws_natively()) {
                 spin_through_randint(run);
                 return;
             }
-            spins_made(core::play_native(run, native_->draws, clock_.spins_left()));
+            spins_made(core::play_native(run, native_->draws(), clock_.spins_left()));
         }
     }
 
@@ -69,19 +72,11 @@ public:
     void hand_back();
 
 private:
-    struct native_state {
-        explicit native_state(shared_generator found)
-            : generator(std::move(found)), draws(generator.read_state()) {}
-
-        shared_generator generator;
-        core::pocket_draws draws;
-    };
-
     bool draws_natively() {
         if (!native_) {
             take_if_untouched();
         }
-        return native_ != nullptr;
+        return native_.has_value();
     }
     void take_if_untouched();
     void spins_made(std::uint32_t made) {
@@ -91,29 +86,17 @@ private:
     }
     void open();
 
-    // The rest of the run, staked for its next spin, through randint.
+    // The rest of the run through randint.
     template <class Run>
     void spin_through_randint(Run& run) {
         leave();
-        auto after_draw = [&](PyObject* result) {
-            run.settle(covers(result));
-            if (!run.goes_on()) {
-                return false;
-            }
-            run.stake();
-            return true;
-        };
-        state_.loop.run(after_draw);
+        state_.loop.play(run);
     }
-    // `result in winning_numbers`.
-    bool covers(PyObject* result) const;
 
     evaluation_state& state_;
     generator_finder finder_;
-    py::object covered_;
-    // On the heap, as the state is large and a wheel's frame stays on the
-    // stack while Python code runs, which may call us again.
-    std::unique_ptr<native_state> native_;
+    // The state, while the wheel holds it.
+    std::optional<taken_state> native_;
     bool python_ran_ = true;
     opening_clock clock_;
     // The draw self-check ran in this call: one that failed waits for the next.
