@@ -155,15 +155,7 @@ def parse_args(argv):
     parser.add_argument("--base-unit", type=whole_cents, default=0.1,
                         help="stake of one unit, one of the table's chips (default: %(default)s)")
     add_session_options(parser)
-    parser.add_argument("--chips", type=_chip_list, default=Rovanti.DEFAULT_CHIPS,
-                        help="the table's chips, comma-separated (default: "
-                             f"{','.join(map(str, Rovanti.DEFAULT_CHIPS))})")
-    parser.add_argument("--limits", type=_limit_list, default={},
-                        help="the table's stake limits to change, as KIND=AMOUNT,... (default: "
-                             + ",".join(f"{k}={v}" for k, v in Rovanti.DEFAULT_LIMITS.items())
-                             + ")")
-    parser.add_argument("--currency", default="EUR",
-                        help="the table's currency (default: %(default)s)")
+    add_table_options(parser)
     parser.add_argument("--out", help="folder for the report, its JSON, CSV and chart (default: "
                                       "RECORD's name and -backtest, in the current folder)")
     args = parser.parse_args(argv)
@@ -174,6 +166,19 @@ def parse_args(argv):
     if os.path.exists(args.out) and not os.path.isdir(args.out):
         parser.error(f"--out {args.out} is a file, not a folder")
     return args
+
+
+def add_table_options(parser):
+    """The options of the recorded table, as the backtest and the odds take them."""
+    parser.add_argument("--chips", type=_chip_list, default=Rovanti.DEFAULT_CHIPS,
+                        help="the table's chips, comma-separated (default: "
+                             f"{','.join(map(str, Rovanti.DEFAULT_CHIPS))})")
+    parser.add_argument("--limits", type=_limit_list, default={},
+                        help="the table's stake limits to change, as KIND=AMOUNT,... (default: "
+                             + ",".join(f"{k}={v}" for k, v in Rovanti.DEFAULT_LIMITS.items())
+                             + ")")
+    parser.add_argument("--currency", default="EUR",
+                        help="the table's currency (default: %(default)s)")
 
 
 def _chip_list(text):

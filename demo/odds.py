@@ -29,7 +29,7 @@ sys.path.insert(0, DEMO_DIR)
 
 import Rovanti  # noqa: E402
 import backtest  # noqa: E402
-from backtest import HISTORY, TABLE, Outputs, RecordError, _chip_list, _limit_list  # noqa: E402
+from backtest import HISTORY, TABLE, Outputs, RecordError, add_table_options  # noqa: E402
 from chip_plans import to_cents  # noqa: E402
 from ladder_story import why_stopped  # noqa: E402
 from run_demo import add_session_options, require_built, whole_cents  # noqa: E402
@@ -85,15 +85,7 @@ def parse_args(argv):
         if action.dest in ("goal", "loss_limit"):
             action.type, action.default = _grid(action.type), [action.default]
             action.help += "; a list a,b,c or a range FIRST:LAST:STEP makes a grid"
-    parser.add_argument("--chips", type=_chip_list, default=Rovanti.DEFAULT_CHIPS,
-                        help="the table's chips, comma-separated (default: "
-                             f"{','.join(map(str, Rovanti.DEFAULT_CHIPS))})")
-    parser.add_argument("--limits", type=_limit_list, default={},
-                        help="the table's stake limits to change, as KIND=AMOUNT,... (default: "
-                             + ",".join(f"{k}={v}" for k, v in Rovanti.DEFAULT_LIMITS.items())
-                             + ")")
-    parser.add_argument("--currency", default="EUR",
-                        help="the table's currency (default: %(default)s)")
+    add_table_options(parser)
     source = parser.add_mutually_exclusive_group()
     source.add_argument("--record", help="play this record of results instead of the wheel")
     source.add_argument("--sessions", type=_positive_int, default=10000,

@@ -40,23 +40,6 @@ py::handle item(py::handle dict, const char* key) {
     return value;
 }
 
-long long as_long(py::handle value) {
-    const long long converted = PyLong_AsLongLong(value.ptr());
-    if (converted == -1 && PyErr_Occurred()) {
-        py::throw_error();
-    }
-    return converted;
-}
-
-// A seed is any int: its low 64 bits, as a seed of Python's own takes it.
-unsigned long long as_unsigned(py::handle value) {
-    const unsigned long long converted = PyLong_AsUnsignedLongLongMask(value.ptr());
-    if (converted == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-        py::throw_error();
-    }
-    return converted;
-}
-
 // The call's positional arguments, from `least` to `most` of them.
 std::vector<py::handle> positional(PyObject* args, Py_ssize_t least, Py_ssize_t most,
                                    const char* name) {
@@ -125,7 +108,7 @@ settings read_settings(py::handle given) {
     }
     s.plan = plan == "old-way" ? chip_plan::old_way : chip_plan::doubles;
     for_each_item(item(given, "chips"), [&](py::handle chip) {
-        const long long cents = as_long(chip);
+        const long long cents = py::as_long_long(chip);
         if (cents <= 0) {
             raise(PyExc_ValueError, "chips are positive numbers of cents");
         }
@@ -329,10 +312,10 @@ PyObject* play_wheel(PyObject*, PyObject* args) {
     return py::guarded([&] {
         const std::vector<py::handle> given_args = positional(args, 5, 6, "play_wheel");
         const py::handle listed = given_args[0];
-        const long long sessions = as_long(given_args[1]);
-        const unsigned long long seed = as_unsigned(given_args[2]);
-        const long long max_spins = as_long(given_args[3]);
-        const long long threads = as_long(given_args[4]);
+        const long long sessions = py::as_long_long(given_args[1]);
+        const unsigned long long seed = py::as_low_bits(given_args[2]);
+        const long long max_spins = py::as_long_long(given_args[3]);
+        const long long threads = py::as_long_long(given_args[4]);
         const py::handle progress = optional(given_args, 5);
         if (sessions <= 0 || max_spins <= 0 || threads <= 0) {
             raise(PyExc_ValueError, "sessions, max_spins and threads must be positive");

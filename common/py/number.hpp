@@ -37,6 +37,23 @@ inline double as_double(handle value) {
     return converted;
 }
 
+inline long long as_long_long(handle value) {
+    const long long converted = PyLong_AsLongLong(value.ptr());
+    if (converted == -1 && PyErr_Occurred()) {
+        throw_error();
+    }
+    return converted;
+}
+
+// An int's low 64 bits, as a seed of Python's own takes them.
+inline unsigned long long as_low_bits(handle value) {
+    const unsigned long long converted = PyLong_AsUnsignedLongLongMask(value.ptr());
+    if (converted == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+        throw_error();
+    }
+    return converted;
+}
+
 // Python's `a <op> b` followed by bool(): no identity shortcut, unlike
 // PyObject_RichCompareBool, so a NaN never equals itself.
 inline bool compare(handle a, handle b, int op) {

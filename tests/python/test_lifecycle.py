@@ -26,7 +26,9 @@ class RepeatedImportTest(unittest.TestCase):
                         del sys.modules[module.__name__]
                         self.assertIs(importlib.import_module(module.__name__), module)
                 kept = support.blocks_kept(reimport, 8)
-                self.assertLessEqual(min(kept), 10, kept)
+                # A block per import would keep 1000 a batch; the import
+                # system's own growth now and then keeps a dozen.
+                self.assertLessEqual(min(kept), 100, kept)
 
 
 class SubinterpreterFirstTest(unittest.TestCase):

@@ -121,11 +121,11 @@ def words_of_whole_draws(seed, words):
 class ResponsivenessTest(unittest.TestCase):
     def test_another_thread_runs_during_a_long_call(self):
         # The ticker counts only once the call has drawn, and interrupts it
-        # after 20 ticks of 1 ms; these calls end by themselves only after some
-        # 3 s of native draws. A call that kept the interpreter lock would end
-        # first, and the ticker would get its ticks in only after it.
-        for call in ["Vantor.Vantor_Simulator(1, 2 * 10**8, 2 * 10**8, 2 * 10**8)",
-                     "Vantor.Vantor_Percentage(0.05, 5000, 500, 5000, 'u', True)"]:
+        # after 20 ticks of 1 ms; these calls, of a base unit of 0, never end
+        # by themselves, however fast or slow the machine. A call that kept
+        # the interpreter lock would leave the ticker no tick: the child hangs.
+        for call in ["Vantor.Vantor_Simulator(0, 100, 10, 100)",
+                     "Vantor.Vantor_Percentage(0, 100, 10, 100, 'u', True)"]:
             with self.subTest(call=call):
                 output = run_child(self, f"""
                     random.seed({SEED})
