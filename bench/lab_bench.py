@@ -57,8 +57,8 @@ def main():
         args = backtest.parse_args([small])
         record = backtest.read_record(small)
         started = time.perf_counter()
-        _, table = backtest.play_record(Vantor, record, args, Quiet())
-        backtest_rate = len(table.spins) / (time.perf_counter() - started)
+        _, tally = backtest.play_record(Vantor, record, args, Quiet())
+        backtest_rate = tally.spins / (time.perf_counter() - started)
 
         large = odds.read_record(record_file(folder, 3000000))
         (setting,) = odds.settings_grid(odds.parse_args([]))

@@ -61,6 +61,18 @@ def patched(path, old, new):
 
 
 class ContentsTest(unittest.TestCase):
+    def test_sizes_are_those_of_the_zips_and_their_modules(self):
+        expected = {}
+        for zip_path, _ in BUNDLES.values():
+            expected[os.path.basename(zip_path)] = os.path.getsize(zip_path)
+            with zipfile.ZipFile(zip_path) as archive:
+                expected.update((entry.filename, entry.file_size) for entry in archive.infolist()
+                                if entry.filename.endswith((".so", ".pyd")))
+        sizes = os.path.join(os.path.dirname(BUNDLES["native"][0]), "SIZES.txt")
+        with open(sizes, encoding="utf-8") as file:
+            listed = {name: int(size) for size, name in (line.split() for line in file)}
+        self.assertEqual(listed, expected)
+
     def test_each_zip_holds_the_two_modules_install_text_check_and_sums(self):
         for bundle, (zip_path, _) in BUNDLES.items():
             with self.subTest(bundle), tempfile.TemporaryDirectory() as into:
