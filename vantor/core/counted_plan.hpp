@@ -49,9 +49,8 @@ struct streak {
     std::int64_t change;
 };
 
-// The longest streak in one step. Longer ones, about one in 2000, go a spin
-// at a time.
-inline constexpr std::uint32_t longest_streak = 32;
+// The longest streak in one step: a group's words.
+inline constexpr std::uint32_t longest_streak = 64;
 
 // The streaks from each step of a plan, indexed by spins - 1; a step's
 // filled when a run first starts a streak there: most start at the first

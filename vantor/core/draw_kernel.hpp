@@ -4,10 +4,8 @@
 // portable one at link time.
 #pragma once
 
-#include "vantor/core/counted_plan.hpp"
-#include "vantor/core/native_spins.hpp"
-#include "vantor/core/offline_run.hpp"
 #include "vantor/core/pocket_draws.hpp"
+#include "vantor/core/progression.hpp"
 
 #include <cstdint>
 
@@ -54,21 +52,30 @@ void twist_block(std::uint32_t* mt) {
     mt[n - 1] = twisted(mt[n - 1], mt[0], mt[m - 1]);
 }
 
-// Lanes::filter(words) gives 16 words' accepted and covered bits.
+// Lanes::filter(words) gives 16 words' accepted and covered bits; `chunks`
+// of them make a group's masks.
+template <class Lanes, std::uint32_t chunks>
+void filter_group(const std::uint32_t* words, std::uint64_t& accepted, std::uint64_t& covered) {
+    accepted = 0;
+    covered = 0;
+    for (std::uint32_t chunk = 0; chunk < chunks; ++chunk) {
+        const auto [chunk_accepted, chunk_covered] = Lanes::filter(words + chunk * filter_words);
+        accepted |= std::uint64_t{chunk_accepted} << (chunk * filter_words);
+        covered |= std::uint64_t{chunk_covered} << (chunk * filter_words);
+    }
+}
+
+// Every group is whole but the last.
 template <class Lanes>
 void filter_block(const std::uint32_t* words, block_masks& masks) {
-    for (std::uint32_t group = 0; group < mask_groups; ++group) {
-        std::uint64_t accepted = 0;
-        std::uint64_t covered = 0;
-        for (std::uint32_t word = group * group_words;
-             word < (group + 1) * group_words && word < mt_block_words; word += filter_words) {
-            const auto [chunk_accepted, chunk_covered] = Lanes::filter(words + word);
-            accepted |= std::uint64_t{chunk_accepted} << (word % group_words);
-            covered |= std::uint64_t{chunk_covered} << (word % group_words);
-        }
-        masks.accepted[group] = accepted;
-        masks.covered[group] = covered;
+    constexpr std::uint32_t last = mask_groups - 1;
+    static_assert(group_words % filter_words == 0 && mt_block_words % filter_words == 0);
+    for (std::uint32_t group = 0; group < last; ++group) {
+        filter_group<Lanes, group_words / filter_words>(
+            words + group * group_words, masks.accepted[group], masks.covered[group]);
     }
+    filter_group<Lanes, (mt_block_words - last * group_words) / filter_words>(
+        words + last * group_words, masks.accepted[last], masks.covered[last]);
 }
 
 struct filter_bits {
@@ -77,118 +84,4 @@ struct filter_bits {
 };
 
 }  // namespace
-
-// A miss streak and the hit that ends it in one step, where the streak's
-// table says every stake of it is affordable from the balance it starts at
-// and its hit is settled on counts; else a spin at a time, until the run has
-// ended or is past the streak's trouble. A twist only when a draw needs it.
-template <class Count>
-std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budget,
-                                         run_tally& tally) noexcept {
-    if (budget == 0) {
-        return 0;
-    }
-    const plan<counted>& amounts = *state.amounts_;
-    const counted_step* at = amounts.at.data();
-    const streak_tables& streaks = amounts.streaks;
-    std::int64_t balance = state.balance_;
-    std::uint32_t step = state.step_;
-    std::uint32_t made = 0;
-    bool fresh = false;
-    std::uint64_t left = left_;
-    // A run that stakes no more has ended, having won at or above its
-    // target; a fresh one follows unless enough have ended.
-    const auto goes_on = [&] {
-        while (!stakes(at[step], balance)) {
-            tally.won += balance >= amounts.target ? 1 : 0;
-            if (++tally.ended >= tally.wanted) {
-                return false;
-            }
-            balance = amounts.start;
-            step = 0;
-            fresh = true;
-        }
-        return true;
-    };
-    for (;;) {
-        if (left == 0) {
-            if (made >= budget || !goes_on()) {
-                break;
-            }
-            next_group();
-            left = left_;
-            continue;
-        }
-        const std::uint64_t covered = masks_.covered[group_];
-        const std::uint64_t hits = left & covered;
-        if (hits != 0) {
-            const std::uint64_t hit = hits & (0 - hits);
-            const std::uint32_t spins = Count::of(left & (hit - 1)) + 1;
-            const streak& played = streaks.ending_in_hit(
-                step, amounts.at)[(spins < longest_streak ? spins : longest_streak) - 1];
-            if (spins <= longest_streak &&
-                static_cast<std::uint64_t>(balance - played.lowest) < played.span) {
-                balance += played.change;
-                step = 0;
-                left &= (0 - hit) << 1;
-                made += spins;
-                fresh = false;
-                if (made >= budget) {
-                    break;
-                }
-                continue;
-            }
-        } else {
-            const std::uint32_t spins = Count::of(left);
-            const streak& played = streaks.misses(
-                step, amounts.at)[(spins < longest_streak ? spins : longest_streak) - 1];
-            if (spins <= longest_streak &&
-                static_cast<std::uint64_t>(balance - played.lowest) < played.span) {
-                balance += played.change;
-                step = static_cast<std::uint32_t>(step_after_misses(step, spins));
-                left = 0;
-                made += spins;
-                fresh = false;
-                continue;
-            }
-        }
-        // A spin at a time, by the run's own steps, up to the streak's hit,
-        // the group's end or the run's; a fresh run goes back to streaks.
-        bool enough = false;
-        run<counted> spinning(amounts);
-        spinning.balance_ = balance;
-        spinning.step_ = step;
-        for (;;) {
-            if (!stake_next(spinning)) {
-                balance = spinning.balance_;
-                step = spinning.step_;
-                enough = !goes_on();
-                break;
-            }
-            const std::uint64_t word = left & (0 - left);
-            left ^= word;
-            ++made;
-            fresh = false;
-            spinning.settle((covered & word) != 0);
-            if ((covered & word) != 0 || left == 0 || made >= budget) {
-                balance = spinning.balance_;
-                step = spinning.step_;
-                break;
-            }
-        }
-        if (enough || made >= budget) {
-            break;
-        }
-    }
-    // A run that the last spin ended is counted with it.
-    if (tally.ended < tally.wanted) {
-        goes_on();
-    }
-    left_ = left;
-    state.balance_ = balance;
-    state.step_ = step;
-    tally.fresh_run = fresh;
-    return made;
-}
-
 }  // namespace vantor::core

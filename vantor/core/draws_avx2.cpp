@@ -1,11 +1,7 @@
-// The draw path on AVX2 and the hardware popcount, compiled for them alone.
+// The draw path on AVX2, compiled for it alone.
 #include "vantor/core/draw_kernel.hpp"
 
 #include <immintrin.h>
-
-#if defined(_MSC_VER)
-#include <intrin.h>
-#endif
 
 namespace vantor::core {
 namespace {
@@ -58,24 +54,8 @@ struct avx2_lanes {
     }
 };
 
-struct hardware_count {
-    static std::uint32_t of(std::uint64_t x) {
-#if defined(_MSC_VER)
-        return static_cast<std::uint32_t>(__popcnt64(x));
-#else
-        return static_cast<std::uint32_t>(__builtin_popcountll(x));
-#endif
-    }
-};
-
-std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
-                        run_tally& tally) {
-    return draws.play_streaks<hardware_count>(state, budget, tally);
-}
-
 }  // namespace
 
-extern const draw_path avx2_draw_path{"avx2", twist_block<avx2_lanes>, filter_block<avx2_lanes>,
-                                      play_runs};
+extern const draw_path avx2_draw_path{"avx2", twist_block<avx2_lanes>, filter_block<avx2_lanes>};
 
 }  // namespace vantor::core

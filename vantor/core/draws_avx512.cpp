@@ -1,5 +1,5 @@
-// The draw path on AVX-512 (the foundation's instructions) and the hardware
-// popcount, compiled for them alone.
+// The draw path on AVX-512 (the foundation's instructions), compiled for
+// them alone.
 #include "vantor/core/draw_kernel.hpp"
 
 // g++ 12's own AVX-512 intrinsics read a deliberately undefined vector, and
@@ -10,10 +10,6 @@
 #endif
 
 #include <immintrin.h>
-
-#if defined(_MSC_VER)
-#include <intrin.h>
-#endif
 
 namespace vantor::core {
 namespace {
@@ -56,24 +52,9 @@ struct avx512_lanes {
     }
 };
 
-struct hardware_count {
-    static std::uint32_t of(std::uint64_t x) {
-#if defined(_MSC_VER)
-        return static_cast<std::uint32_t>(__popcnt64(x));
-#else
-        return static_cast<std::uint32_t>(__builtin_popcountll(x));
-#endif
-    }
-};
-
-std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
-                        run_tally& tally) {
-    return draws.play_streaks<hardware_count>(state, budget, tally);
-}
-
 }  // namespace
 
 extern const draw_path avx512_draw_path{"avx512", twist_block<avx512_lanes>,
-                                        filter_block<avx512_lanes>, play_runs};
+                                        filter_block<avx512_lanes>};
 
 }  // namespace vantor::core

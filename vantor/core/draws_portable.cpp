@@ -1,11 +1,16 @@
 // The draw path every x86-64 processor runs: SSE2, which every compiler for
-// it offers as intrinsics, and a popcount of plain operations.
+// it offers as intrinsics.
 #include "vantor/core/draw_kernel.hpp"
 
 #include <emmintrin.h>
 
+#include <cstddef>
+#include <utility>
+
 namespace vantor::core {
 namespace {
+
+constexpr std::size_t covered_count = covered_numbers.size();
 
 struct sse2_lanes {
     static constexpr std::uint32_t width = 4;
@@ -42,33 +47,25 @@ struct sse2_lanes {
         const __m128i bytes = _mm_packus_epi16(low, high);
         const __m128i accepted =
             _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(accepted_below)));
-        __m128i covered = _mm_setzero_si128();
-        for (int number : covered_numbers) {
-            covered = _mm_or_si128(covered,
-                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(number))));
-        }
         return {static_cast<std::uint32_t>(_mm_movemask_epi8(accepted)),
-                static_cast<std::uint32_t>(_mm_movemask_epi8(covered))};
+                static_cast<std::uint32_t>(
+                    _mm_movemask_epi8(covered(bytes, std::make_index_sequence<covered_count>())))};
+    }
+
+    // Spelled out, so that each number's bytes are a constant.
+    template <std::size_t... number>
+    static __m128i covered(__m128i bytes, std::index_sequence<number...>) {
+        __m128i any = _mm_setzero_si128();
+        ((any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(
+                                                           covered_numbers[number]))))),
+         ...);
+        return any;
     }
 };
-
-struct plain_count {
-    static std::uint32_t of(std::uint64_t x) {
-        x -= (x >> 1) & 0x5555555555555555u;
-        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-        return static_cast<std::uint32_t>((x * 0x0101010101010101u) >> 56);
-    }
-};
-
-std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
-                        run_tally& tally) {
-    return draws.play_streaks<plain_count>(state, budget, tally);
-}
 
 }  // namespace
 
 extern const draw_path portable_draw_path{"portable", twist_block<sse2_lanes>,
-                                          filter_block<sse2_lanes>, play_runs};
+                                          filter_block<sse2_lanes>};
 
 }  // namespace vantor::core
