@@ -4,10 +4,17 @@
 // portable one at link time.
 #pragma once
 
+#include "vantor/core/counted_plan.hpp"
+#include "vantor/core/native_spins.hpp"
+#include "vantor/core/offline_run.hpp"
 #include "vantor/core/pocket_draws.hpp"
 #include "vantor/core/progression.hpp"
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace vantor::core {
 namespace {
@@ -83,5 +90,210 @@ struct filter_bits {
     std::uint32_t covered;
 };
 
+// How many of a group's accepted words lie at or before each of its words:
+// the spins of a streak are the difference of two. Without a popcount, a
+// byte a word, made for each group.
+class table_ranks {
+public:
+    explicit table_ranks(std::uint64_t accepted) {
+        // Each byte's count of bits, then the counts of the bytes before it.
+        std::uint64_t counts = accepted - ((accepted >> 1) & 0x5555555555555555u);
+        counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
+        counts = (counts + (counts >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+        const std::uint64_t before = (counts * every_byte) << 8;
+#if defined(__GNUC__)
+#pragma GCC unroll 8
+#endif
+        for (std::uint32_t chunk = 0; chunk < 8; ++chunk) {
+            const std::uint64_t ranks = prefix_counts[(accepted >> (8 * chunk)) & 0xff] +
+                                        ((before >> (8 * chunk)) & 0xff) * every_byte;
+            std::memcpy(&at_[8 * chunk], &ranks, sizeof ranks);
+        }
+    }
+
+    std::uint32_t at(std::uint32_t word) const { return at_[word]; }
+    std::uint32_t total() const { return at_[group_words - 1]; }
+
+private:
+    static constexpr std::uint64_t every_byte = 0x0101010101010101u;
+    // Byte j of entry b: how many of b's bits 0..j are set.
+    static constexpr std::array<std::uint64_t, 256> prefix_counts = [] {
+        std::array<std::uint64_t, 256> table{};
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            std::uint64_t count = 0;
+            for (std::uint32_t j = 0; j < 8; ++j) {
+                count += (b >> j) & 1u;
+                table[b] |= count << (8 * j);
+            }
+        }
+        return table;
+    }();
+
+    std::array<std::uint8_t, group_words> at_;
+};
+
+constexpr bool affordable(const streak& played, std::int64_t balance) {
+    return static_cast<std::uint64_t>(balance - played.lowest) < played.span;
+}
+
 }  // namespace
+
+
+// Runs a streak at a time: the misses up to a hit and the hit, or the misses
+// up to the group's end, in one step where the streak's table says every
+// stake of it is affordable from the balance it starts at. A streak that is
+// not stakes what it can afford, after which its run ends; a hit settled on
+// doubles is settled so. A twist only when a draw needs it.
+template <class Ranks>
+std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budget,
+                                         run_tally& tally) noexcept {
+    if (budget == 0) {
+        return 0;
+    }
+    const plan<counted>& amounts = *state.amounts_;
+    const counted_step* at = amounts.at.data();
+    const streak_tables& streaks = amounts.streaks;
+    const streak* const from_first = streaks.ending_in_hit(0, amounts.at);
+    std::int64_t balance = state.balance_;
+    std::uint32_t step = state.step_;
+    // The spins still to make, below zero once a streak ran past the budget;
+    // and their number when a fresh run started.
+    std::int64_t to_make = budget;
+    std::int64_t fresh_at = std::numeric_limits<std::int64_t>::min();
+    // A run that stakes no more has ended, having won at or above its
+    // target; a fresh one follows unless enough have ended. A fresh run
+    // stakes at least once.
+    const auto goes_on = [&] {
+        if (stakes(at[step], balance)) {
+            return true;
+        }
+        tally.won += balance >= amounts.target ? 1 : 0;
+        if (++tally.ended >= tally.wanted) {
+            return false;
+        }
+        balance = amounts.start;
+        step = 0;
+        fresh_at = to_make;
+        return true;
+    };
+    // The group's words from the first not drawn: `from` those accepted, of
+    // which `hits` the covered ones not drawn yet; `drawn` the group's
+    // accepted words before the first not drawn.
+    std::uint64_t covered = masks_.covered[group_];
+    Ranks ranks(masks_.accepted[group_]);
+    std::uint64_t from = 0;
+    std::uint64_t hits = 0;
+    std::uint32_t drawn = 0;
+    const streak* hits_from = nullptr;
+    const auto start_from = [&](std::uint64_t words) {
+        from = words;
+        hits = from & covered;
+        drawn = from != 0 ? ranks.at(static_cast<std::uint32_t>(std::countr_zero(from))) - 1
+                          : ranks.total();
+        hits_from = streaks.ending_in_hit(step, amounts.at);
+    };
+    // The accepted words not drawn yet: `from` but those up to the last hit drawn.
+    const auto left = [&] {
+        const std::uint64_t hits_drawn = from & covered & ~hits;
+        return hits_drawn == 0 ? from
+                               : from & ~(~std::uint64_t{0} >> std::countl_zero(hits_drawn));
+    };
+    start_from(left_);
+    for (;;) {
+        std::uint32_t spins = 0;
+        if (hits != 0) [[likely]] {
+            const std::uint32_t reached = ranks.at(static_cast<std::uint32_t>(std::countr_zero(hits)));
+            spins = reached - drawn;
+            const streak& played = hits_from[spins - 1];
+            if (affordable(played, balance)) [[likely]] {
+                balance += played.change;
+                step = 0;
+                hits_from = from_first;
+                drawn = reached;
+                hits &= hits - 1;
+                to_make -= spins;
+                if (to_make <= 0) [[unlikely]] {
+                    break;
+                }
+                continue;
+            }
+        } else {
+            spins = ranks.total() - drawn;
+            if (spins == 0 || affordable(streaks.misses(step, amounts.at)[spins - 1], balance)) {
+                if (spins != 0) {
+                    balance += streaks.misses(step, amounts.at)[spins - 1].change;
+                    step = static_cast<std::uint32_t>(step_after_misses(step, spins));
+                    to_make -= spins;
+                }
+                from = 0;
+                if (to_make <= 0 || !goes_on()) {
+                    break;
+                }
+                next_group();
+                covered = masks_.covered[group_];
+                ranks = Ranks(masks_.accepted[group_]);
+                start_from(left_);
+                continue;
+            }
+        }
+        // A run that has ended before the streak gives it to a fresh one.
+        if (!stakes(at[step], balance)) {
+            if (!goes_on()) {
+                break;
+            }
+            hits_from = from_first;
+            continue;
+        }
+        // The run stakes as many of the streak's spins as it can afford.
+        const streak* missed = streaks.misses(step, amounts.at);
+        std::uint32_t staked = 1;
+        while (staked < spins && affordable(missed[staked], balance)) {
+            ++staked;
+        }
+        if (staked == spins && hits != 0) {
+            // All of them: the hit is settled on doubles.
+            if (spins > 1) {
+                balance += missed[spins - 2].change;
+                step = static_cast<std::uint32_t>(step_after_misses(step, spins - 1));
+            }
+            balance = settled_hit(at[step], balance - at[step].stake);
+            step = 0;
+            drawn += spins;
+            hits &= hits - 1;
+            hits_from = from_first;
+        } else {
+            // Misses up to the first stake it cannot afford, which ends it.
+            balance += missed[staked - 1].change;
+            step = static_cast<std::uint32_t>(step_after_misses(step, staked));
+            to_make -= staked;
+            std::uint64_t words = left();
+            for (std::uint32_t word = 0; word < staked; ++word) {
+                words &= words - 1;
+            }
+            start_from(words);
+            if (!goes_on()) {
+                break;
+            }
+            hits_from = from_first;
+            if (to_make <= 0) {
+                break;
+            }
+            continue;
+        }
+        to_make -= spins;
+        if (to_make <= 0) {
+            break;
+        }
+    }
+    // A run that the last spin ended is counted with it.
+    if (tally.ended < tally.wanted) {
+        goes_on();
+    }
+    left_ = left();
+    state.balance_ = balance;
+    state.step_ = step;
+    tally.fresh_run = to_make == fresh_at;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(budget) - to_make);
+}
+
 }  // namespace vantor::core

@@ -52,9 +52,36 @@ struct avx512_lanes {
     }
 };
 
+// The hardware popcount.
+class popcount_ranks {
+public:
+    explicit popcount_ranks(std::uint64_t accepted) : accepted_(accepted) {}
+
+    std::uint32_t at(std::uint32_t word) const {
+        return count(accepted_ & ((std::uint64_t{2} << word) - 1));
+    }
+    std::uint32_t total() const { return count(accepted_); }
+
+private:
+    static std::uint32_t count(std::uint64_t x) {
+#if defined(_MSC_VER)
+        return static_cast<std::uint32_t>(__popcnt64(x));
+#else
+        return static_cast<std::uint32_t>(__builtin_popcountll(x));
+#endif
+    }
+
+    std::uint64_t accepted_;
+};
+
+std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
+                        run_tally& tally) {
+    return draws.play_streaks<popcount_ranks>(state, budget, tally);
+}
+
 }  // namespace
 
 extern const draw_path avx512_draw_path{"avx512", twist_block<avx512_lanes>,
-                                        filter_block<avx512_lanes>};
+                                        filter_block<avx512_lanes>, play_runs};
 
 }  // namespace vantor::core

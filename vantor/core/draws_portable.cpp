@@ -63,9 +63,14 @@ struct sse2_lanes {
     }
 };
 
+std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
+                        run_tally& tally) {
+    return draws.play_streaks<table_ranks>(state, budget, tally);
+}
+
 }  // namespace
 
 extern const draw_path portable_draw_path{"portable", twist_block<sse2_lanes>,
-                                          filter_block<sse2_lanes>};
+                                          filter_block<sse2_lanes>, play_runs};
 
 }  // namespace vantor::core

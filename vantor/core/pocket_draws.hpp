@@ -33,6 +33,9 @@ struct draw_path {
     // A used-up block's words become the next block's.
     void (*twist)(std::uint32_t* words);
     void (*filter)(const std::uint32_t* words, block_masks& masks);
+    // pocket_draws::play_runs on these instructions.
+    std::uint32_t (*play_runs)(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
+                               run_tally& tally);
 };
 
 // The paths this build has and this processor runs, the portable one first.
@@ -73,7 +76,15 @@ public:
     // were made (a streak of misses ends first). A fresh run of the plan must
     // stake at least once. Returns the spins made; `state` holds the run in
     // progress, or the last one ended.
-    std::uint32_t play_runs(run<counted>& state, std::uint32_t budget, run_tally& tally) noexcept;
+    std::uint32_t play_runs(run<counted>& state, std::uint32_t budget, run_tally& tally) noexcept {
+        return path_->play_runs(*this, state, budget, tally);
+    }
+
+    // The loop of play_runs, for each path's own instructions: Ranks(accepted)
+    // counts a group's accepted words up to each of its words.
+    template <class Ranks>
+    std::uint32_t play_streaks(run<counted>& state, std::uint32_t budget,
+                               run_tally& tally) noexcept;
 
 private:
     // Only when a draw is to be made and the group's accepted words are used
