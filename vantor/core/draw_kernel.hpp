@@ -31,9 +31,13 @@ constexpr std::uint32_t twisted(std::uint32_t word, std::uint32_t next, std::uin
     return ahead ^ (y >> 1) ^ ((0u - (y & 1u)) & matrix_a);
 }
 
-// The covered numbers as bits: those below 32, and those from 32 on.
-constexpr std::uint32_t covered_low = static_cast<std::uint32_t>(covered_mask);
-constexpr std::uint32_t covered_high = static_cast<std::uint32_t>(covered_mask >> 32);
+// The covered numbers as the bits of one 32-bit word, from the least of
+// them: a pocket is covered when this word, shifted right by the pocket less
+// that least, ends in a one (a shift by 32 or more, or by a pocket below the
+// least, which wraps around, gives 0).
+constexpr std::uint32_t lowest_covered = static_cast<std::uint32_t>(std::countr_zero(covered_mask));
+constexpr std::uint32_t covered_window = static_cast<std::uint32_t>(covered_mask >> lowest_covered);
+static_assert((covered_mask >> lowest_covered) == covered_window);
 
 // Lanes::twist(word) twists Lanes::width words at `word` in place. A vector
 // reads only words not yet written, or written before it (the second run
