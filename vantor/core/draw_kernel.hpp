@@ -136,6 +136,10 @@ private:
     std::array<std::uint8_t, group_words> at_;
 };
 
+constexpr std::uint32_t lowest_word(std::uint64_t words) {
+    return static_cast<std::uint32_t>(std::countr_zero(words));
+}
+
 constexpr bool affordable(const streak& played, std::int64_t balance) {
     return static_cast<std::uint64_t>(balance - played.lowest) < played.span;
 }
@@ -192,7 +196,7 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
     const auto start_from = [&](std::uint64_t words) {
         from = words;
         hits = from & covered;
-        drawn = from != 0 ? ranks.at(static_cast<std::uint32_t>(std::countr_zero(from))) - 1
+        drawn = from != 0 ? ranks.at(lowest_word(from)) - 1
                           : ranks.total();
         hits_from = streaks.ending_in_hit(step, amounts.at);
     };
@@ -206,9 +210,9 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
     for (;;) {
         std::uint32_t spins = 0;
         if (hits != 0) [[likely]] {
-            const std::uint32_t reached = ranks.at(static_cast<std::uint32_t>(std::countr_zero(hits)));
+            const std::uint32_t reached = ranks.at(lowest_word(hits));
             spins = reached - drawn;
-            const streak& played = hits_from[spins - 1];
+            const streak& played = hits_from[spins];
             if (affordable(played, balance)) [[likely]] {
                 balance += played.change;
                 step = 0;
@@ -223,12 +227,11 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
             }
         } else {
             spins = ranks.total() - drawn;
-            if (spins == 0 || affordable(streaks.misses(step, amounts.at)[spins - 1], balance)) {
-                if (spins != 0) {
-                    balance += streaks.misses(step, amounts.at)[spins - 1].change;
-                    step = static_cast<std::uint32_t>(step_after_misses(step, spins));
-                    to_make -= spins;
-                }
+            const streak& missed = streaks.misses(step, amounts.at)[spins];
+            if (spins == 0 || affordable(missed, balance)) {
+                balance += missed.change;
+                step = static_cast<std::uint32_t>(step_after_misses(step, spins));
+                to_make -= spins;
                 from = 0;
                 if (to_make <= 0 || !goes_on()) {
                     break;
@@ -251,23 +254,22 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
         // The run stakes as many of the streak's spins as it can afford.
         const streak* missed = streaks.misses(step, amounts.at);
         std::uint32_t staked = 1;
-        while (staked < spins && affordable(missed[staked], balance)) {
+        while (staked < spins && affordable(missed[staked + 1], balance)) {
             ++staked;
         }
         if (staked == spins && hits != 0) {
             // All of them: the hit is settled on doubles.
-            if (spins > 1) {
-                balance += missed[spins - 2].change;
-                step = static_cast<std::uint32_t>(step_after_misses(step, spins - 1));
-            }
+            balance += missed[spins - 1].change;
+            step = static_cast<std::uint32_t>(step_after_misses(step, spins - 1));
             balance = settled_hit(at[step], balance - at[step].stake);
             step = 0;
             drawn += spins;
             hits &= hits - 1;
             hits_from = from_first;
+            to_make -= spins;
         } else {
             // Misses up to the first stake it cannot afford, which ends it.
-            balance += missed[staked - 1].change;
+            balance += missed[staked].change;
             step = static_cast<std::uint32_t>(step_after_misses(step, staked));
             to_make -= staked;
             std::uint64_t words = left();
@@ -279,12 +281,7 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
                 break;
             }
             hits_from = from_first;
-            if (to_make <= 0) {
-                break;
-            }
-            continue;
         }
-        to_make -= spins;
         if (to_make <= 0) {
             break;
         }
