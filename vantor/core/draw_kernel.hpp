@@ -171,12 +171,15 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
     // A run that stakes no more has ended, having won at or above its
     // target; a fresh one follows unless enough have ended. A fresh run
     // stakes at least once.
+    std::uint32_t wins = 0;  // of runs ended in a streak's hit
+    std::uint32_t runs_left = tally.wanted - tally.ended;
     const auto goes_on = [&] {
         if (stakes(at[step], balance)) {
             return true;
         }
         tally.won += balance >= amounts.target ? 1 : 0;
-        if (++tally.ended >= tally.wanted) {
+        ++tally.ended;
+        if (--runs_left == wins) {
             return false;
         }
         balance = amounts.start;
@@ -214,12 +217,22 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
             spins = reached - drawn;
             const streak& played = hits_from[spins];
             if (affordable(played, balance)) [[likely]] {
-                balance += played.change;
+                // A hit that reaches the target ends its run, won, and a
+                // fresh one starts: no branch to mispredict.
+                const std::int64_t after = balance + played.change;
+                const bool won = after >= amounts.target;
                 step = 0;
                 hits_from = from_first;
                 drawn = reached;
                 hits &= hits - 1;
                 to_make -= spins;
+                wins += won ? 1u : 0u;
+                if (wins == runs_left) [[unlikely]] {
+                    balance = after;
+                    break;
+                }
+                balance = won ? amounts.start : after;
+                fresh_at = won ? to_make : fresh_at;
                 if (to_make <= 0) [[unlikely]] {
                     break;
                 }
@@ -287,9 +300,11 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
         }
     }
     // A run that the last spin ended is counted with it.
-    if (tally.ended < tally.wanted) {
+    if (wins < runs_left) {
         goes_on();
     }
+    tally.ended += wins;
+    tally.won += wins;
     left_ = left();
     state.balance_ = balance;
     state.step_ = step;
