@@ -144,6 +144,31 @@ constexpr bool affordable(const streak& played, std::int64_t balance) {
     return static_cast<std::uint64_t>(balance - played.lowest) < played.span;
 }
 
+// The most misses of a row, 1 to `most`, that are affordable from `balance`,
+// the first being so. Each is affordable only if the one before it is, so
+// halving steps find the last, with no branch to mispredict.
+inline std::uint32_t affordable_misses(const streak* missed, std::uint32_t most,
+                                       std::int64_t balance) {
+    std::uint32_t found = 1;
+    for (std::uint32_t step = longest_streak; step != 0; step /= 2) {
+        const std::uint32_t next = found + step;
+        const bool further = next <= most && affordable(missed[next <= most ? next : most], balance);
+        found = further ? next : found;
+    }
+    return found;
+}
+
+// The group's accepted words after the first `drawn` of them: the first word
+// whose rank passes `drawn`, by halving steps, on.
+template <class Ranks>
+std::uint64_t accepted_from(const Ranks& ranks, std::uint64_t accepted, std::uint32_t drawn) {
+    std::uint32_t first = 0;
+    for (std::uint32_t step = group_words / 2; step != 0; step /= 2) {
+        first = ranks.at(first + step - 1) <= drawn ? first + step : first;
+    }
+    return first < group_words ? accepted & (~std::uint64_t{0} << first) : 0;
+}
+
 }  // namespace
 
 
@@ -266,10 +291,7 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
         }
         // The run stakes as many of the streak's spins as it can afford.
         const streak* missed = streaks.misses(step, amounts.at);
-        std::uint32_t staked = 1;
-        while (staked < spins && affordable(missed[staked + 1], balance)) {
-            ++staked;
-        }
+        const std::uint32_t staked = affordable_misses(missed, spins, balance);
         if (staked == spins && hits != 0) {
             // All of them: the hit is settled on doubles.
             balance += missed[spins - 1].change;
@@ -285,11 +307,7 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
             balance += missed[staked].change;
             step = static_cast<std::uint32_t>(step_after_misses(step, staked));
             to_make -= staked;
-            std::uint64_t words = left();
-            for (std::uint32_t word = 0; word < staked; ++word) {
-                words &= words - 1;
-            }
-            start_from(words);
+            start_from(accepted_from(ranks, masks_.accepted[group_], drawn + staked));
             if (!goes_on()) {
                 break;
             }
