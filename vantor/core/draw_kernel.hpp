@@ -115,7 +115,9 @@ public:
         }
     }
 
-    std::uint32_t at(std::uint32_t word) const { return at_[word]; }
+    std::uint32_t through(std::uint64_t words) const {
+        return at_[static_cast<std::uint32_t>(std::countr_zero(words))];
+    }
     std::uint32_t total() const { return at_[group_words - 1]; }
 
 private:
@@ -135,10 +137,6 @@ private:
 
     std::array<std::uint8_t, group_words> at_;
 };
-
-constexpr std::uint32_t lowest_word(std::uint64_t words) {
-    return static_cast<std::uint32_t>(std::countr_zero(words));
-}
 
 constexpr bool affordable(const streak& played, std::int64_t balance) {
     return static_cast<std::uint64_t>(balance - played.lowest) < played.span;
@@ -164,7 +162,7 @@ template <class Ranks>
 std::uint64_t accepted_from(const Ranks& ranks, std::uint64_t accepted, std::uint32_t drawn) {
     std::uint32_t first = 0;
     for (std::uint32_t step = group_words / 2; step != 0; step /= 2) {
-        first = ranks.at(first + step - 1) <= drawn ? first + step : first;
+        first = ranks.through(std::uint64_t{1} << (first + step - 1)) <= drawn ? first + step : first;
     }
     return first < group_words ? accepted & (~std::uint64_t{0} << first) : 0;
 }
@@ -224,7 +222,7 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
     const auto start_from = [&](std::uint64_t words) {
         from = words;
         hits = from & covered;
-        drawn = from != 0 ? ranks.at(lowest_word(from)) - 1
+        drawn = from != 0 ? ranks.through(from) - 1
                           : ranks.total();
         hits_from = streaks.ending_in_hit(step, amounts.at);
     };
@@ -238,7 +236,7 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
     for (;;) {
         std::uint32_t spins = 0;
         if (hits != 0) [[likely]] {
-            const std::uint32_t reached = ranks.at(lowest_word(hits));
+            const std::uint32_t reached = ranks.through(hits);
             spins = reached - drawn;
             const streak& played = hits_from[spins];
             if (affordable(played, balance)) [[likely]] {

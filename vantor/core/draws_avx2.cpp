@@ -56,8 +56,8 @@ class popcount_ranks {
 public:
     explicit popcount_ranks(std::uint64_t accepted) : accepted_(accepted) {}
 
-    std::uint32_t at(std::uint32_t word) const {
-        return count(accepted_ & ((std::uint64_t{2} << word) - 1));
+    std::uint32_t through(std::uint64_t words) const {
+        return count(accepted_ & (words ^ (words - 1)));
     }
     std::uint32_t total() const { return count(accepted_); }
 

@@ -80,8 +80,9 @@ public:
         return path_->play_runs(*this, state, budget, tally);
     }
 
-    // The loop of play_runs, for each path's own instructions: Ranks(accepted)
-    // counts a group's accepted words up to each of its words.
+    // The loop of play_runs, for each path's own instructions: for a group's
+    // accepted words, Ranks(accepted).through(words) counts those at or
+    // before the lowest of `words`, and total() all of them.
     template <class Ranks>
     std::uint32_t play_streaks(run<counted>& state, std::uint32_t budget,
                                run_tally& tally) noexcept;
