@@ -148,27 +148,31 @@ constexpr bool affordable(const streak& played, std::int64_t balance) {
 inline std::uint32_t affordable_misses(const streak* missed, std::uint32_t most,
                                        std::int64_t balance) {
     std::uint32_t found = 1;
-    for (std::uint32_t step = longest_streak; step != 0; step /= 2) {
+    for (std::uint32_t step = longest_streak / 2; step != 0; step /= 2) {
         const std::uint32_t next = found + step;
-        const bool further = next <= most && affordable(missed[next <= most ? next : most], balance);
+        const bool further =
+            next <= most && affordable(missed[next <= most ? next : most], balance);
         found = further ? next : found;
     }
     return found;
 }
 
-// The group's accepted words after the first `drawn` of them: the first word
-// whose rank passes `drawn`, by halving steps, on.
+// The group's accepted words after the first `drawn` of them: from the first
+// word whose rank passes `drawn`, found by halving steps.
 template <class Ranks>
 std::uint64_t accepted_from(const Ranks& ranks, std::uint64_t accepted, std::uint32_t drawn) {
+    if (drawn >= ranks.total()) {
+        return 0;
+    }
     std::uint32_t first = 0;
     for (std::uint32_t step = group_words / 2; step != 0; step /= 2) {
-        first = ranks.through(std::uint64_t{1} << (first + step - 1)) <= drawn ? first + step : first;
+        first =
+            ranks.through(std::uint64_t{1} << (first + step - 1)) <= drawn ? first + step : first;
     }
-    return first < group_words ? accepted & (~std::uint64_t{0} << first) : 0;
+    return accepted & (~std::uint64_t{0} << first);
 }
 
 }  // namespace
-
 
 // Runs a streak at a time: the misses up to a hit and the hit, or the misses
 // up to the group's end, in one step where the streak's table says every
@@ -222,15 +226,13 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
     const auto start_from = [&](std::uint64_t words) {
         from = words;
         hits = from & covered;
-        drawn = from != 0 ? ranks.through(from) - 1
-                          : ranks.total();
+        drawn = from != 0 ? ranks.through(from) - 1 : ranks.total();
         hits_from = streaks.ending_in_hit(step, amounts.at);
     };
     // The accepted words not drawn yet: `from` but those up to the last hit drawn.
     const auto left = [&] {
         const std::uint64_t hits_drawn = from & covered & ~hits;
-        return hits_drawn == 0 ? from
-                               : from & ~(~std::uint64_t{0} >> std::countl_zero(hits_drawn));
+        return hits_drawn == 0 ? from : from & ~(~std::uint64_t{0} >> std::countl_zero(hits_drawn));
     };
     start_from(left_);
     for (;;) {

@@ -80,6 +80,7 @@ std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t 
 
 }  // namespace
 
-extern const draw_path avx2_draw_path{"avx2", twist_block<avx2_lanes>, filter_block<avx2_lanes>, play_runs};
+extern const draw_path avx2_draw_path{"avx2", twist_block<avx2_lanes>, filter_block<avx2_lanes>,
+                                      play_runs};
 
 }  // namespace vantor::core

@@ -22,12 +22,13 @@ struct avx512_lanes {
         const __m512i current = _mm512_loadu_si512(word);
         const __m512i next = _mm512_loadu_si512(word + 1);
         const __m512i far = _mm512_loadu_si512(ahead);
-        const __m512i y = _mm512_ternarylogic_epi32(
-            _mm512_set1_epi32(static_cast<int>(upper_mask)), current, next, select);
+        const __m512i y = _mm512_ternarylogic_epi32(_mm512_set1_epi32(static_cast<int>(upper_mask)),
+                                                    current, next, select);
         const __mmask16 odd = _mm512_test_epi32_mask(next, _mm512_set1_epi32(1));
         const __m512i shifted = _mm512_xor_si512(far, _mm512_srli_epi32(y, 1));
-        _mm512_storeu_si512(word, _mm512_mask_xor_epi32(shifted, odd, shifted,
-                                                        _mm512_set1_epi32(static_cast<int>(matrix_a))));
+        _mm512_storeu_si512(word,
+                            _mm512_mask_xor_epi32(shifted, odd, shifted,
+                                                  _mm512_set1_epi32(static_cast<int>(matrix_a))));
     }
 
     static filter_bits filter(const std::uint32_t* words) {
@@ -41,8 +42,9 @@ struct avx512_lanes {
         const __mmask16 accepted =
             _mm512_cmplt_epu32_mask(pockets, _mm512_set1_epi32(static_cast<int>(accepted_below)));
         const __mmask16 covered = _mm512_test_epi32_mask(
-            _mm512_srlv_epi32(_mm512_set1_epi32(static_cast<int>(covered_window)),
-                              _mm512_sub_epi32(pockets, _mm512_set1_epi32(static_cast<int>(lowest_covered)))),
+            _mm512_srlv_epi32(
+                _mm512_set1_epi32(static_cast<int>(covered_window)),
+                _mm512_sub_epi32(pockets, _mm512_set1_epi32(static_cast<int>(lowest_covered)))),
             _mm512_set1_epi32(1));
         return {static_cast<std::uint32_t>(accepted), static_cast<std::uint32_t>(covered)};
     }

@@ -57,7 +57,7 @@ struct sse2_lanes {
     static __m128i covered(__m128i bytes, std::index_sequence<number...>) {
         __m128i any = _mm_setzero_si128();
         ((any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(
-                                                           covered_numbers[number]))))),
+                                                            covered_numbers[number]))))),
          ...);
         return any;
     }
