@@ -265,6 +265,22 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
             }
         } else {
             spins = ranks.total() - drawn;
+            // The streak goes on into the next group of the block, when it
+            // can be played whole to that group's first hit: the misses are
+            // counted there as drawn before its first word (modulo 2^32).
+            if (group_ + 1 < mask_groups && masks_.covered[group_ + 1] != 0) {
+                Ranks next(masks_.accepted[group_ + 1]);
+                const std::uint32_t crossing = spins + next.through(masks_.covered[group_ + 1]);
+                if (crossing <= longest_streak && affordable(hits_from[crossing], balance)) {
+                    ++group_;
+                    covered = masks_.covered[group_];
+                    ranks = next;
+                    from = masks_.accepted[group_];
+                    hits = covered;
+                    drawn = 0u - spins;
+                    continue;
+                }
+            }
             const streak& missed = streaks.misses(step, amounts.at)[spins];
             if (spins == 0 || affordable(missed, balance)) {
                 balance += missed.change;
