@@ -138,6 +138,9 @@ private:
     std::array<std::uint8_t, group_words> at_;
 };
 
+// The most hits a fresh run needs for its hits to be told by a select.
+constexpr std::int64_t few_hits_most = 12;
+
 constexpr bool affordable(const streak& played, std::int64_t balance) {
     return static_cast<std::uint64_t>(balance - played.lowest) < played.span;
 }
@@ -179,9 +182,9 @@ std::uint64_t accepted_from(const Ranks& ranks, std::uint64_t accepted, std::uin
 // stake of it is affordable from the balance it starts at. A streak that is
 // not stakes what it can afford, after which its run ends; a hit settled on
 // doubles is settled so. A twist only when a draw needs it.
-template <class Ranks>
-std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budget,
-                                         run_tally& tally) noexcept {
+template <class Ranks, bool select_restart>
+std::uint32_t pocket_draws::streak_loop(run<counted>& state, std::uint32_t budget,
+                                        run_tally& tally) noexcept {
     if (budget == 0) {
         return 0;
     }
@@ -190,6 +193,8 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
     const streak_tables& streaks = amounts.streaks;
     const streak* const from_first = streaks.ending_in_hit(0, amounts.at);
     std::int64_t balance = state.balance_;
+    const std::int64_t start = amounts.start;
+    const std::int64_t target = amounts.target;
     std::uint32_t step = state.step_;
     // The spins still to make, below zero once a streak ran past the budget;
     // and their number when a fresh run started.
@@ -243,23 +248,38 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
             const streak& played = hits_from[spins];
             if (affordable(played, balance)) [[likely]] {
                 // A hit that reaches the target ends its run, won, and a
-                // fresh one starts: no branch to mispredict.
+                // fresh one starts.
                 const std::int64_t after = balance + played.change;
-                const bool won = after >= amounts.target;
+                const bool won = after >= target;
                 step = 0;
                 hits_from = from_first;
                 drawn = reached;
                 hits &= hits - 1;
                 to_make -= spins;
                 wins += won ? 1u : 0u;
-                if (wins == runs_left) [[unlikely]] {
-                    balance = after;
-                    break;
-                }
-                balance = won ? amounts.start : after;
-                fresh_at = won ? to_make : fresh_at;
-                if (to_make <= 0) [[unlikely]] {
-                    break;
+                if constexpr (select_restart) {
+                    // No branch on the outcome: the test for the last run
+                    // wanted only once a group's hits may end it, and the
+                    // balance selected (which compilers then do).
+                    if (runs_left - wins < group_words && wins == runs_left) [[unlikely]] {
+                        balance = after;
+                        break;
+                    }
+                    balance = won ? start : after;
+                    if (to_make <= 0) [[unlikely]] {
+                        fresh_at = won ? to_make : fresh_at;
+                        break;
+                    }
+                } else {
+                    if (wins == runs_left) [[unlikely]] {
+                        balance = after;
+                        break;
+                    }
+                    balance = won ? start : after;
+                    fresh_at = won ? to_make : fresh_at;
+                    if (to_make <= 0) [[unlikely]] {
+                        break;
+                    }
                 }
                 continue;
             }
@@ -344,6 +364,20 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
     state.step_ = step;
     tally.fresh_run = to_make == fresh_at;
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(budget) - to_make);
+}
+
+// Whether a hit ends its run is a coin a branch predictor cannot call when
+// a fresh run's hits at the first step win it in a few of them; when they
+// win it at once, or need many, it calls it well and a branch is cheaper.
+template <class Ranks>
+std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budget,
+                                         run_tally& tally) noexcept {
+    const plan<counted>& amounts = *state.amounts_;
+    const std::int64_t gain = amounts.at[0].payout - amounts.at[0].stake;
+    const std::int64_t short_by = amounts.target - amounts.start;
+    const bool few_hits = gain > 0 && short_by > gain && short_by <= few_hits_most * gain;
+    return few_hits ? streak_loop<Ranks, true>(state, budget, tally)
+                    : streak_loop<Ranks, false>(state, budget, tally);
 }
 
 }  // namespace vantor::core

@@ -88,6 +88,10 @@ public:
                                run_tally& tally) noexcept;
 
 private:
+    // play_streaks, a hit's end of its run told by a select or by a branch.
+    template <class Ranks, bool select_restart>
+    std::uint32_t streak_loop(run<counted>& state, std::uint32_t budget, run_tally& tally) noexcept;
+
     // Only when a draw is to be made and the group's accepted words are used
     // up, so that a twist is made no earlier than the interpreter makes it.
     void next_group() noexcept {
