@@ -160,13 +160,10 @@ inline std::uint32_t affordable_misses(const streak* missed, std::uint32_t most,
     return found;
 }
 
-// The group's accepted words after the first `drawn` of them: from the first
-// word whose rank passes `drawn`, found by halving steps.
+// The group's accepted words after the first `drawn` of them, fewer than all:
+// from the first word whose rank passes `drawn`, found by halving steps.
 template <class Ranks>
 std::uint64_t accepted_from(const Ranks& ranks, std::uint64_t accepted, std::uint32_t drawn) {
-    if (drawn >= ranks.total()) {
-        return 0;
-    }
     std::uint32_t first = 0;
     for (std::uint32_t step = group_words / 2; step != 0; step /= 2) {
         first =
