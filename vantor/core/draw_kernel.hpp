@@ -16,6 +16,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+
 namespace vantor::core {
 namespace {
 
@@ -136,6 +140,28 @@ private:
     }();
 
     std::array<std::uint8_t, group_words> at_;
+};
+
+// The same by the hardware popcount, for the files compiled for it.
+class popcount_ranks {
+public:
+    explicit popcount_ranks(std::uint64_t accepted) : accepted_(accepted) {}
+
+    std::uint32_t through(std::uint64_t words) const {
+        return count(accepted_ & (words ^ (words - 1)));
+    }
+    std::uint32_t total() const { return count(accepted_); }
+
+private:
+    static std::uint32_t count(std::uint64_t x) {
+#if defined(_MSC_VER)
+        return static_cast<std::uint32_t>(__popcnt64(x));
+#else
+        return static_cast<std::uint32_t>(__builtin_popcountll(x));
+#endif
+    }
+
+    std::uint64_t accepted_;
 };
 
 // The most hits a fresh run needs for its hits to be told by a select.

@@ -51,28 +51,6 @@ struct avx2_lanes {
     }
 };
 
-// The hardware popcount.
-class popcount_ranks {
-public:
-    explicit popcount_ranks(std::uint64_t accepted) : accepted_(accepted) {}
-
-    std::uint32_t through(std::uint64_t words) const {
-        return count(accepted_ & (words ^ (words - 1)));
-    }
-    std::uint32_t total() const { return count(accepted_); }
-
-private:
-    static std::uint32_t count(std::uint64_t x) {
-#if defined(_MSC_VER)
-        return static_cast<std::uint32_t>(__popcnt64(x));
-#else
-        return static_cast<std::uint32_t>(__builtin_popcountll(x));
-#endif
-    }
-
-    std::uint64_t accepted_;
-};
-
 std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
                         run_tally& tally) {
     return draws.play_streaks<popcount_ranks>(state, budget, tally);
