@@ -232,12 +232,12 @@ std::uint32_t pocket_draws::streak_loop(run<counted>& state, std::uint32_t budge
         if (stakes(at[step], balance)) {
             return true;
         }
-        tally.won += balance >= amounts.target ? 1 : 0;
+        tally.won += balance >= target ? 1 : 0;
         ++tally.ended;
         if (--runs_left == wins) {
             return false;
         }
-        balance = amounts.start;
+        balance = start;
         step = 0;
         fresh_at = to_make;
         return true;
@@ -281,9 +281,9 @@ std::uint32_t pocket_draws::streak_loop(run<counted>& state, std::uint32_t budge
                 to_make -= spins;
                 wins += won ? 1u : 0u;
                 if constexpr (select_restart) {
-                    // No branch on the outcome: the test for the last run
-                    // wanted only once a group's hits may end it, and the
-                    // balance selected (which compilers then do).
+                    // No branch on the outcome: the balance is selected. The
+                    // first test, which the second implies, keeps compilers
+                    // from branching on it to make the second.
                     if (runs_left - wins < group_words && wins == runs_left) [[unlikely]] {
                         balance = after;
                         break;
