@@ -25,7 +25,8 @@ the table gives the median of the repetitions:
 
 Then fast / bits on each draw path the processor offers (as the word floor
 program lists them), each in a process of its own with VANTOR_DRAW_PATH
-naming it; a short direct Vantor_Simulator call against the plain Python
+naming it; the portable build's target is on the last of its paths offered
+(popcnt where the processor has the popcount, else portable); a short direct Vantor_Simulator call against the plain Python
 one; and one Percentage(1e-5, 100, 20, 100), whose payouts land on half
 cents.
 
@@ -69,6 +70,8 @@ IDENTITY_SEEDS = 20
 # The targets.
 BITS_TARGET = 0.05
 PORTABLE_BITS_TARGET = 0.08
+# The paths a -DVANTOR_PORTABLE=ON build has, in the order it prefers them.
+PORTABLE_BUILD_PATHS = ("portable", "popcnt")
 NS_TARGET = 4.0
 SHORT_CALL_TARGET = 0.5
 HALF_CENT_TARGET = 3.0
@@ -76,6 +79,7 @@ SHORT_CALL = (1, 100, 1, 100)
 SHORT_CALLS = 1000
 HALF_CENT = (1e-5, 100, 20, 100)
 GAP_TARGET = 0.020
+SIGNAL_CALLS = 100
 SIGINT_TARGET = 0.020
 
 # Arguments whose runs are awkward for native arithmetic, as
@@ -300,8 +304,9 @@ print(sent, flush=True)
 
 
 def sigint_latency(call, delay):
-    """Seconds from another process's SIGINT, `delay` seconds into `call`,
-    to the KeyboardInterrupt caught here."""
+    """Seconds from another process's SIGINT, `delay` seconds into `call`
+    (made again until the signal comes), to the KeyboardInterrupt caught
+    here."""
     sender = subprocess.Popen([sys.executable, "-c", SENDER, str(os.getpid())],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     sender.stdout.readline()
@@ -310,7 +315,10 @@ def sigint_latency(call, delay):
         with contextlib.redirect_stdout(io.StringIO()):
             sender.stdin.write(f"{delay}\n")
             sender.stdin.flush()
-            call()
+            # A loaded machine may start the sender's clock late: the call
+            # again, until the signal comes.
+            for _ in range(SIGNAL_CALLS):
+                call()
     except KeyboardInterrupt:
         caught = time.monotonic()
     else:
@@ -319,7 +327,8 @@ def sigint_latency(call, delay):
             sender.wait()
         except KeyboardInterrupt:
             pass
-        raise RuntimeError(f"the call ended within {delay:.3f} s, before the signal")
+        raise RuntimeError(f"{SIGNAL_CALLS} calls ended before the signal, sent {delay:.3f} s "
+                           "into the first")
     sent = float(sender.stdout.readline())
     sender.wait()
     return caught - sent
@@ -538,9 +547,11 @@ def main():
 
     targets = [(f"fast/bits <= {BITS_TARGET} on {name}",
                 seconds["fast"] / seconds["bits"] <= BITS_TARGET) for name, _, _, seconds in rows]
-    targets += [(f"portable path: fast/bits <= {PORTABLE_BITS_TARGET} on {name}",
+    # What a -DVANTOR_PORTABLE=ON build runs here: its last path offered.
+    portable_build = [path for path in PORTABLE_BUILD_PATHS if path in on_paths][-1:]
+    targets += [(f"portable build ({path} path): fast/bits <= {PORTABLE_BITS_TARGET} on {name}",
                  ratios <= PORTABLE_BITS_TARGET)
-                for name, ratios in on_paths.get("portable", {}).items()]
+                for path in portable_build for name, ratios in on_paths[path].items()]
     targets.append((f"a short Vantor_Simulator call <= {SHORT_CALL_TARGET} of plain Python's",
                     short / short_python <= SHORT_CALL_TARGET))
     targets.append((f"Vantor_Percentage{HALF_CENT} <= {HALF_CENT_TARGET:.0f} s",

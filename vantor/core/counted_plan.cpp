@@ -102,8 +102,7 @@ counted_step step_of(std::int64_t lowest, std::int64_t target, std::int64_t stak
 }  // namespace
 
 streak_tables::streak_tables()
-    : ending_in_hit_(new streak[steps * longest_streak]),
-      misses_(new streak[steps * longest_streak]) {}
+    : ending_in_hit_(new streak[steps * row]), misses_(new streak[steps * row]) {}
 
 // A streak's range is the intersection of its stakes' ranges, each moved up
 // by what the streak staked before it.
@@ -113,9 +112,10 @@ void streak_tables::fill(std::uint32_t first, const steps_of_plan& at) const {
     std::int64_t staked = 0;
     bool affordable = true;
     std::size_t next = first;
-    streak* ending_in_hit = &ending_in_hit_[first * longest_streak];
-    streak* misses = &misses_[first * longest_streak];
-    for (std::uint32_t spins = 0; spins < longest_streak; ++spins) {
+    streak* ending_in_hit = &ending_in_hit_[first * row];
+    streak* misses = &misses_[first * row];
+    ending_in_hit[0] = misses[0] = streak{0, 0, 0};
+    for (std::uint32_t spins = 1; spins <= longest_streak; ++spins) {
         const counted_step& step = at[next];
         next = step_after_miss(next);
         affordable = affordable && step.span != 0;

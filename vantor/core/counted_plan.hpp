@@ -49,14 +49,13 @@ struct streak {
     std::int64_t change;
 };
 
-// The longest streak in one step. Longer ones, about one in 2000, go a spin
-// at a time.
-inline constexpr std::uint32_t longest_streak = 32;
+// The longest streak in one step: a group's words.
+inline constexpr std::uint32_t longest_streak = 64;
 
-// The streaks from each step of a plan, indexed by spins - 1; a step's
-// filled when a run first starts a streak there: most start at the first
-// step only, and a short call fills no more than it plays. On the heap,
-// being large.
+// The streaks from each step of a plan, indexed by their spins (at 0, none);
+// a step's filled when a run first starts a streak there: most start at the
+// first step only, and a short call fills no more than it plays. On the
+// heap, being large.
 class streak_tables {
 public:
     streak_tables();
@@ -67,14 +66,16 @@ public:
         if (((filled_ >> step) & 1u) == 0) [[unlikely]] {
             fill(step, at);
         }
-        return &ending_in_hit_[step * longest_streak];
+        return &ending_in_hit_[step * row];
     }
     const streak* misses(std::uint32_t step, const steps_of_plan& at) const {
         ending_in_hit(step, at);
-        return &misses_[step * longest_streak];
+        return &misses_[step * row];
     }
 
 private:
+    static constexpr std::uint32_t row = longest_streak + 1;
+
     void fill(std::uint32_t step, const steps_of_plan& at) const;
 
     mutable std::uint32_t filled_ = 0;  // a bit a step

@@ -17,6 +17,7 @@
 namespace vantor::core {
 
 extern const draw_path portable_draw_path;
+extern const draw_path popcnt_draw_path;
 #if !defined(VANTOR_PORTABLE)
 extern const draw_path avx2_draw_path;
 extern const draw_path avx512_draw_path;
@@ -24,7 +25,6 @@ extern const draw_path avx512_draw_path;
 
 namespace {
 
-#if !defined(VANTOR_PORTABLE)
 struct cpuid_registers {
     std::uint32_t eax, ebx, ecx, edx;
 };
@@ -44,28 +44,33 @@ cpuid_registers cpuid(std::uint32_t leaf) {
 #endif
 }
 
+bool bit(std::uint32_t value, int position) { return ((value >> position) & 1u) != 0; }
+
+struct features {
+    bool popcnt = false;
+    bool avx2 = false;
+    bool avx512 = false;
+};
+
+#if !defined(VANTOR_PORTABLE)
 #if defined(_MSC_VER)
 std::uint64_t saved_registers() { return _xgetbv(0); }
 #else
 __attribute__((target("xsave"))) std::uint64_t saved_registers() { return _xgetbv(0); }
 #endif
-
-bool bit(std::uint32_t value, int position) { return ((value >> position) & 1u) != 0; }
-
-struct features {
-    bool avx2 = false;
-    bool avx512 = false;
-};
+#endif
 
 features processor_features() {
     features found;
     const cpuid_registers basic = cpuid(0);
-    if (basic.eax < 7) {
+    if (basic.eax < 1) {
         return found;
     }
     const cpuid_registers first = cpuid(1);
-    // popcnt, and AVX with the OS's xgetbv.
-    if (!bit(first.ecx, 23) || !bit(first.ecx, 27) || !bit(first.ecx, 28)) {
+    found.popcnt = bit(first.ecx, 23);
+#if !defined(VANTOR_PORTABLE)
+    // AVX with the OS's xgetbv, and the popcount the wider paths count with.
+    if (basic.eax < 7 || !found.popcnt || !bit(first.ecx, 27) || !bit(first.ecx, 28)) {
         return found;
     }
     const std::uint64_t saved = saved_registers();
@@ -74,20 +79,23 @@ features processor_features() {
     const cpuid_registers extended = cpuid(7);
     found.avx2 = (saved & vector_state) == vector_state && bit(extended.ebx, 5);
     found.avx512 = found.avx2 && (saved & avx512_state) == avx512_state && bit(extended.ebx, 16);
+#endif
     return found;
 }
-#endif
 
 struct offered {
-    std::array<const draw_path*, 3> paths{};
+    std::array<const draw_path*, 4> paths{};
     std::size_t count = 0;
 };
 
 offered find_paths() {
     offered found;
     found.paths[found.count++] = &portable_draw_path;
-#if !defined(VANTOR_PORTABLE)
     const features has = processor_features();
+    if (has.popcnt) {
+        found.paths[found.count++] = &popcnt_draw_path;
+    }
+#if !defined(VANTOR_PORTABLE)
     if (has.avx2) {
         found.paths[found.count++] = &avx2_draw_path;
     }

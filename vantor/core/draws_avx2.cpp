@@ -1,11 +1,7 @@
-// The draw path on AVX2 and the hardware popcount, compiled for them alone.
+// The draw path on AVX2, compiled for it alone.
 #include "vantor/core/draw_kernel.hpp"
 
 #include <immintrin.h>
-
-#if defined(_MSC_VER)
-#include <intrin.h>
-#endif
 
 namespace vantor::core {
 namespace {
@@ -27,9 +23,7 @@ struct avx2_lanes {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(word), result);
     }
 
-    // Eight words' accepted and covered bits: a pocket is covered when the
-    // covered numbers' bits, shifted right by it, end in a one (a shift by
-    // 32 or more gives 0).
+    // Eight words' accepted and covered bits.
     static std::uint32_t bits_of(const std::uint32_t* words, std::uint32_t& covered) {
         __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
         y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 11));
@@ -40,10 +34,9 @@ struct avx2_lanes {
         const __m256i pockets = _mm256_srli_epi32(y, 26);
         const __m256i accepted =
             _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(accepted_below)), pockets);
-        const __m256i shifted = _mm256_or_si256(
-            _mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(covered_low)), pockets),
-            _mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(covered_high)),
-                              _mm256_sub_epi32(pockets, _mm256_set1_epi32(32))));
+        const __m256i shifted = _mm256_srlv_epi32(
+            _mm256_set1_epi32(static_cast<int>(covered_window)),
+            _mm256_sub_epi32(pockets, _mm256_set1_epi32(static_cast<int>(lowest_covered))));
         covered = static_cast<std::uint32_t>(
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(shifted, 31))));
         return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(accepted)));
@@ -58,19 +51,9 @@ struct avx2_lanes {
     }
 };
 
-struct hardware_count {
-    static std::uint32_t of(std::uint64_t x) {
-#if defined(_MSC_VER)
-        return static_cast<std::uint32_t>(__popcnt64(x));
-#else
-        return static_cast<std::uint32_t>(__builtin_popcountll(x));
-#endif
-    }
-};
-
 std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
                         run_tally& tally) {
-    return draws.play_streaks<hardware_count>(state, budget, tally);
+    return draws.play_streaks<popcount_ranks>(state, budget, tally);
 }
 
 }  // namespace

@@ -1,69 +1,14 @@
 // The draw path every x86-64 processor runs: SSE2, which every compiler for
-// it offers as intrinsics, and a popcount of plain operations.
+// it offers as intrinsics, counting by rank tables.
 #include "vantor/core/draw_kernel.hpp"
-
-#include <emmintrin.h>
+#include "vantor/core/sse2_lanes.hpp"
 
 namespace vantor::core {
 namespace {
 
-struct sse2_lanes {
-    static constexpr std::uint32_t width = 4;
-
-    static void twist(std::uint32_t* word, const std::uint32_t* ahead) {
-        const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word + 1));
-        const __m128i far = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead));
-        const __m128i y =
-            _mm_or_si128(_mm_and_si128(current, _mm_set1_epi32(static_cast<int>(upper_mask))),
-                         _mm_and_si128(next, _mm_set1_epi32(static_cast<int>(lower_mask))));
-        const __m128i odd = _mm_srai_epi32(_mm_slli_epi32(y, 31), 31);
-        const __m128i result =
-            _mm_xor_si128(_mm_xor_si128(far, _mm_srli_epi32(y, 1)),
-                          _mm_and_si128(odd, _mm_set1_epi32(static_cast<int>(matrix_a))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(word), result);
-    }
-
-    // The top six bits of four words' outputs (tempered's last step leaves
-    // the top fourteen as they are).
-    static __m128i pockets_of(const std::uint32_t* words) {
-        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
-        y = _mm_xor_si128(y, _mm_srli_epi32(y, 11));
-        y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 7), _mm_set1_epi32(0x9d2c5680)));
-        y = _mm_xor_si128(
-            y, _mm_and_si128(_mm_slli_epi32(y, 15), _mm_set1_epi32(static_cast<int>(0xefc60000))));
-        return _mm_srli_epi32(y, 26);
-    }
-
-    // The pockets a byte each: covered, against each covered number.
-    static filter_bits filter(const std::uint32_t* words) {
-        const __m128i low = _mm_packs_epi32(pockets_of(words), pockets_of(words + 4));
-        const __m128i high = _mm_packs_epi32(pockets_of(words + 8), pockets_of(words + 12));
-        const __m128i bytes = _mm_packus_epi16(low, high);
-        const __m128i accepted =
-            _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(accepted_below)));
-        __m128i covered = _mm_setzero_si128();
-        for (int number : covered_numbers) {
-            covered = _mm_or_si128(covered,
-                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(number))));
-        }
-        return {static_cast<std::uint32_t>(_mm_movemask_epi8(accepted)),
-                static_cast<std::uint32_t>(_mm_movemask_epi8(covered))};
-    }
-};
-
-struct plain_count {
-    static std::uint32_t of(std::uint64_t x) {
-        x -= (x >> 1) & 0x5555555555555555u;
-        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-        return static_cast<std::uint32_t>((x * 0x0101010101010101u) >> 56);
-    }
-};
-
 std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
                         run_tally& tally) {
-    return draws.play_streaks<plain_count>(state, budget, tally);
+    return draws.play_streaks<table_ranks>(state, budget, tally);
 }
 
 }  // namespace

@@ -80,12 +80,18 @@ public:
         return path_->play_runs(*this, state, budget, tally);
     }
 
-    // The loop of play_runs, for each path's own instructions.
-    template <class Count>
+    // The loop of play_runs, for each path's own instructions: for a group's
+    // accepted words, Ranks(accepted).through(words) counts those at or
+    // before the lowest of `words`, and total() all of them.
+    template <class Ranks>
     std::uint32_t play_streaks(run<counted>& state, std::uint32_t budget,
                                run_tally& tally) noexcept;
 
 private:
+    // play_streaks, a hit's end of its run told by a select or by a branch.
+    template <class Ranks, bool select_restart>
+    std::uint32_t streak_loop(run<counted>& state, std::uint32_t budget, run_tally& tally) noexcept;
+
     // Only when a draw is to be made and the group's accepted words are used
     // up, so that a twist is made no earlier than the interpreter makes it.
     void next_group() noexcept {
