@@ -26,7 +26,7 @@ the table gives the median of the repetitions:
 Then fast / bits on each draw path the processor offers (as the word floor
 program lists them), each in a process of its own with VANTOR_DRAW_PATH
 naming it; the portable build's target is on the last of its paths offered
-(popcnt where the processor has the popcount, else portable); a short direct Vantor_Simulator call against the plain Python
+(ssse3 where the processor has SSSE3 and the popcount, else portable); a short direct Vantor_Simulator call against the plain Python
 one; and one Percentage(1e-5, 100, 20, 100), whose payouts land on half
 cents.
 
@@ -71,7 +71,7 @@ IDENTITY_SEEDS = 20
 BITS_TARGET = 0.05
 PORTABLE_BITS_TARGET = 0.08
 # The paths a -DVANTOR_PORTABLE=ON build has, in the order it prefers them.
-PORTABLE_BUILD_PATHS = ("portable", "popcnt")
+PORTABLE_BUILD_PATHS = ("portable", "ssse3")
 NS_TARGET = 4.0
 SHORT_CALL_TARGET = 0.5
 HALF_CENT_TARGET = 3.0

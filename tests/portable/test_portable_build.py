@@ -1,6 +1,6 @@
 """A build of the SSE2 draw paths only (-DVANTOR_PORTABLE=ON): it builds,
-offers those paths alone, the popcount's where the processor has one, and
-its draws pass the unit tests."""
+offers those paths alone, the one on SSSE3 and the popcount where the
+processor has them, and its draws pass the unit tests."""
 import os
 import subprocess
 import tempfile
@@ -14,9 +14,10 @@ def run(command, **options):
     return subprocess.run(command, capture_output=True, text=True, timeout=900, **options)
 
 
-def has_popcount():
+def has_ssse3_and_popcount():
     with open("/proc/cpuinfo") as cpuinfo:
-        return any(line.startswith("flags") and " popcnt" in line for line in cpuinfo)
+        flags = next((line.split() for line in cpuinfo if line.startswith("flags")), [])
+    return "ssse3" in flags and "popcnt" in flags
 
 
 class PortableBuildTest(unittest.TestCase):
@@ -35,7 +36,8 @@ class PortableBuildTest(unittest.TestCase):
             self.assertEqual(floor.returncode, 0, floor.stderr)
             paths = [dict(field.split("=") for field in line.split())["path"]
                      for line in floor.stdout.splitlines()]
-            self.assertEqual(paths, ["portable", "popcnt"] if has_popcount() else ["portable"])
+            self.assertEqual(paths,
+                             ["portable", "ssse3"] if has_ssse3_and_popcount() else ["portable"])
 
             tests = run([os.path.join(binary_dir, "tests", "vantor_unit_tests")])
             self.assertEqual(tests.returncode, 0, tests.stdout[-3000:])

@@ -17,7 +17,7 @@
 namespace vantor::core {
 
 extern const draw_path portable_draw_path;
-extern const draw_path popcnt_draw_path;
+extern const draw_path ssse3_draw_path;
 #if !defined(VANTOR_PORTABLE)
 extern const draw_path avx2_draw_path;
 extern const draw_path avx512_draw_path;
@@ -48,6 +48,7 @@ bool bit(std::uint32_t value, int position) { return ((value >> position) & 1u) 
 
 struct features {
     bool popcnt = false;
+    bool ssse3 = false;
     bool avx2 = false;
     bool avx512 = false;
 };
@@ -68,6 +69,7 @@ features processor_features() {
     }
     const cpuid_registers first = cpuid(1);
     found.popcnt = bit(first.ecx, 23);
+    found.ssse3 = bit(first.ecx, 9);
 #if !defined(VANTOR_PORTABLE)
     // AVX with the OS's xgetbv, and the popcount the wider paths count with.
     if (basic.eax < 7 || !found.popcnt || !bit(first.ecx, 27) || !bit(first.ecx, 28)) {
@@ -92,8 +94,8 @@ offered find_paths() {
     offered found;
     found.paths[found.count++] = &portable_draw_path;
     const features has = processor_features();
-    if (has.popcnt) {
-        found.paths[found.count++] = &popcnt_draw_path;
+    if (has.ssse3 && has.popcnt) {
+        found.paths[found.count++] = &ssse3_draw_path;
     }
 #if !defined(VANTOR_PORTABLE)
     if (has.avx2) {

@@ -42,16 +42,23 @@ struct sse2_lanes {
         return _mm_srli_epi32(y, 26);
     }
 
-    // The pockets a byte each: covered, against each covered number.
-    static filter_bits filter(const std::uint32_t* words) {
+    // Sixteen words' pockets, a byte each.
+    static __m128i pockets(const std::uint32_t* words) {
         const __m128i low = _mm_packs_epi32(pockets_of(words), pockets_of(words + 4));
         const __m128i high = _mm_packs_epi32(pockets_of(words + 8), pockets_of(words + 12));
-        const __m128i bytes = _mm_packus_epi16(low, high);
-        const __m128i accepted =
-            _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(accepted_below)));
-        return {static_cast<std::uint32_t>(_mm_movemask_epi8(accepted)),
-                static_cast<std::uint32_t>(
-                    _mm_movemask_epi8(covered(bytes, std::make_index_sequence<covered_count>())))};
+        return _mm_packus_epi16(low, high);
+    }
+
+    static std::uint32_t accepted(__m128i pockets) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_cmplt_epi8(pockets, _mm_set1_epi8(static_cast<char>(accepted_below)))));
+    }
+
+    // Covered, against each covered number.
+    static filter_bits filter(const std::uint32_t* words) {
+        const __m128i bytes = pockets(words);
+        return {accepted(bytes), static_cast<std::uint32_t>(_mm_movemask_epi8(
+                                     covered(bytes, std::make_index_sequence<covered_count>())))};
     }
 
     // Spelled out, so that each number's bytes are a constant.
