@@ -403,4 +403,14 @@ std::uint32_t pocket_draws::play_streaks(run<counted>& state, std::uint32_t budg
                     : streak_loop<Ranks, false>(state, budget, tally);
 }
 
+namespace {
+
+// A path's play_runs, counting with its Ranks.
+template <class Ranks>
+std::uint32_t play_runs_counting(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
+                                 run_tally& tally) {
+    return draws.play_streaks<Ranks>(state, budget, tally);
+}
+
+}  // namespace
 }  // namespace vantor::core

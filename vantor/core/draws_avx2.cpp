@@ -51,14 +51,9 @@ struct avx2_lanes {
     }
 };
 
-std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
-                        run_tally& tally) {
-    return draws.play_streaks<popcount_ranks>(state, budget, tally);
-}
-
 }  // namespace
 
 extern const draw_path avx2_draw_path{"avx2", twist_block<avx2_lanes>, filter_block<avx2_lanes>,
-                                      play_runs};
+                                      play_runs_counting<popcount_ranks>};
 
 }  // namespace vantor::core

@@ -55,14 +55,10 @@ private:
     static constexpr int xor_and = 0x78;
 };
 
-std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
-                        run_tally& tally) {
-    return draws.play_streaks<popcount_ranks>(state, budget, tally);
-}
-
 }  // namespace
 
 extern const draw_path avx512_draw_path{"avx512", twist_block<avx512_lanes>,
-                                        filter_block<avx512_lanes>, play_runs};
+                                        filter_block<avx512_lanes>,
+                                        play_runs_counting<popcount_ranks>};
 
 }  // namespace vantor::core

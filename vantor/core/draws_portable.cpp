@@ -4,16 +4,8 @@
 #include "vantor/core/sse2_lanes.hpp"
 
 namespace vantor::core {
-namespace {
 
-std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
-                        run_tally& tally) {
-    return draws.play_streaks<table_ranks>(state, budget, tally);
-}
-
-}  // namespace
-
-extern const draw_path portable_draw_path{"portable", twist_block<sse2_lanes>,
-                                          filter_block<sse2_lanes>, play_runs};
+extern const draw_path portable_draw_path{
+    "portable", twist_block<sse2_lanes>, filter_block<sse2_lanes>, play_runs_counting<table_ranks>};
 
 }  // namespace vantor::core

@@ -36,14 +36,9 @@ struct ssse3_lanes : sse2_lanes {
     }();
 };
 
-std::uint32_t play_runs(pocket_draws& draws, run<counted>& state, std::uint32_t budget,
-                        run_tally& tally) {
-    return draws.play_streaks<popcount_ranks>(state, budget, tally);
-}
-
 }  // namespace
 
 extern const draw_path ssse3_draw_path{"ssse3", twist_block<ssse3_lanes>, filter_block<ssse3_lanes>,
-                                       play_runs};
+                                       play_runs_counting<popcount_ranks>};
 
 }  // namespace vantor::core
